@@ -1,0 +1,136 @@
+// CCacheFile: the capability cache d3dx.dat, held open as one read-write
+// memory mapping.
+//
+// File layout (every integer a u32, little-endian; offsets absolute):
+//   0  signature  44 33 44 58 0D 0A 1A 0A
+//   8  root chunk: tag 0, first child, next sibling 0, payload length 16,
+//      payload = used end, then three reserved words
+//   40 chunks back to back: tag, first child, next sibling, payload length,
+//      payload; then zero bytes up to a multiple of 4096.
+// A chunk is named by its offset (0 = none). New chunks are appended at the
+// used end and linked in front of their parent's children, so sibling links
+// always point down the file and first-child links up; readers rely on that
+// to refuse link cycles.
+//
+// Damage policy: any chunk offset or link that fails the bound check deletes
+// the whole file (Discard); from then on every operation finds no view and
+// fails quietly, so damage met in the middle of a walk ends it and every walk
+// after it. The cache operations never throw.
+#ifndef CACHE_CACHE_FILE_H_
+#define CACHE_CACHE_FILE_H_
+
+#include <cstdint>
+
+#include "enum/d3du_alloc.h"
+#include "platform/platform.h"
+
+class CCacheFile : public CD3duAlloc {
+ public:
+  static constexpr DWORD kRootChunk = 8;
+  static constexpr DWORD kHeaderSize = 40;
+  static constexpr DWORD kChunkHeaderSize = 16;
+  static constexpr DWORD kPageSize = 4096;
+  // The version payload of this layer's VER chunk, as a u32 (bytes 00 00 00 07).
+  static constexpr DWORD kLayerVersion = 0x07000000u;
+
+  // Constructed closed; touches no file.
+  CCacheFile();
+  // Closes the file; never deletes it.
+  ~CCacheFile();
+  CCacheFile(const CCacheFile&) = delete;
+  CCacheFile& operator=(const CCacheFile&) = delete;
+
+  // Opens (or creates) `filePath` exclusively and maps all of it. A file
+  // below 40 bytes, or one whose header fails the check, gets a fresh header
+  // (a damaged one is zeroed over its whole mapping first).
+  // Returns S_OK; E_INVALIDARG for a null path or one longer than MAX_PATH - 1
+  // characters (nothing is touched then, an open file stays open); otherwise
+  // the platform's error as a result code (a file another process holds gives
+  // HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)), leaving the object closed.
+  HRESULT Open(const char* filePath);
+  // Unmaps and closes; S_OK always. Keeps the discarded flag.
+  HRESULT Close();
+  // Sets the discarded flag and, when a file is open, closes and deletes it.
+  void Discard();
+
+  bool IsOpen() const;
+  // True once Discard has run since the last Open.
+  bool IsDiscarded() const { return discarded != 0; }
+  // Size of the mapping, and so of the file, in bytes.
+  DWORD GetMappedSize() const { return mappedSize; }
+  DWORD GetRootChunk() const { return kRootChunk; }
+  // Offset of the first byte after the last chunk; 0 while nothing is mapped.
+  DWORD GetUsedEnd() const;
+
+  // True when a view is mapped, the chunk's header lies below the used end
+  // and its payload ends at or before it. Tag and links are not examined.
+  bool IsValidChunk(DWORD chunk) const;
+
+  // Accessors. Without a view they return 0 (null, length 0); with a view
+  // and a chunk that fails IsValidChunk they Discard and return 0.
+  DWORD GetChunkTag(DWORD chunk);
+  // The payload inside the view, valid until the next AppendChunk or Close.
+  uint8_t* GetChunkData(DWORD chunk, DWORD* length = nullptr);
+  // A first-child link must point above its chunk and a next-sibling link
+  // below it; a link that does not is damage.
+  DWORD GetFirstChild(DWORD chunk);
+  DWORD GetNextSibling(DWORD chunk);
+  // Store a link (0 allowed). Without a view nothing happens; an invalid
+  // chunk, or a non-zero invalid link, discards the file.
+  void SetFirstChild(DWORD chunk, DWORD link);
+  void SetNextSibling(DWORD chunk, DWORD link);
+
+  // Appends an unlinked chunk with a payload of `payloadLength` bytes,
+  // growing the mapping in steps of 4096 bytes when needed. The payload is
+  // not written; the caller fills all of it before the next append.
+  // Returns the new chunk's offset, or 0: without a view, or when the file
+  // cannot grow (it is then discarded).
+  DWORD AppendChunk(DWORD tag, DWORD payloadLength);
+
+  // The newest child of `parent` with `tag`, or 0.
+  DWORD FindChild(DWORD parent, DWORD tag);
+  // The newest child of `parent` with `tag` whose payload is exactly the
+  // `length` bytes at `data`, or 0. A length of 0 matches an empty payload.
+  DWORD FindChildWithData(DWORD parent, DWORD tag, const void* data, DWORD length);
+  // This layer's VER chunk, or 0. VER chunks of other versions are ignored.
+  DWORD FindVersionChunk();
+  // The same, appended and linked under the root when missing; 0 on failure.
+  DWORD GetVersionChunk();
+
+  // The most children a walk may visit before the file counts as damaged:
+  // no parent of an undamaged file has more chunks than fit below the used end.
+  DWORD GetWalkLimit() const;
+
+ private:
+  HRESULT FailOpen();
+  bool MapWhole(DWORD size);
+  void ReleaseMapping();
+  bool HeaderIsValid() const;
+  void WriteFreshHeader();
+  DWORD ReadWord(DWORD offset) const;
+  void WriteWord(DWORD offset, DWORD value);
+
+  char path[MAX_PATH];
+  HANDLE fileHandle;
+  HANDLE mappingHandle;
+  uint8_t* view;
+  DWORD mappedSize;
+  DWORD discarded;
+};
+
+// Walks the children of one chunk, newest first, with the damage guards:
+// an invalid child or a walk longer than the file can hold discards the file
+// and ends the walk.
+class CChunkWalk {
+ public:
+  CChunkWalk(CCacheFile* file, DWORD parent);
+  // The next child, or 0 at the end of the walk or after damage.
+  DWORD Next();
+
+ private:
+  CCacheFile* file;
+  DWORD following;
+  DWORD steps;
+};
+
+#endif  // CACHE_CACHE_FILE_H_

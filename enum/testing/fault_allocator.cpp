@@ -1,0 +1,49 @@
+#include "fault_allocator.h"
+
+#include <cstdlib>
+
+#include "enum/d3du_alloc.h"
+
+namespace d3du_testing {
+namespace {
+
+uint64_t g_requests = 0;
+uint64_t g_failures = 0;
+uint64_t g_failAt = 0;
+FaultMode g_mode = FaultMode::kOnce;
+
+void* CountingAllocate(size_t size) {
+  ++g_requests;
+  if (g_failAt != 0 &&
+      (g_requests == g_failAt || (g_mode == FaultMode::kPersistent && g_requests > g_failAt))) {
+    ++g_failures;
+    return nullptr;
+  }
+  return std::malloc(size);
+}
+
+void CountingRelease(void* block) { std::free(block); }
+
+}  // namespace
+
+ScopedAllocationFault::ScopedAllocationFault(uint64_t failAt, FaultMode mode) {
+  g_requests = 0;
+  g_failures = 0;
+  g_failAt = failAt;
+  g_mode = mode;
+  // Both sides are plain malloc and free, so memory handed out before this
+  // scope may be given back inside it and the other way round.
+  const D3duMemoryMethods methods = {CountingAllocate, CountingRelease};
+  D3duSetMemoryMethods(&methods);
+}
+
+ScopedAllocationFault::~ScopedAllocationFault() {
+  D3duSetMemoryMethods(nullptr);
+  g_failAt = 0;
+}
+
+uint64_t ScopedAllocationFault::allocations() const { return g_requests; }
+
+uint64_t ScopedAllocationFault::failures() const { return g_failures; }
+
+}  // namespace d3du_testing

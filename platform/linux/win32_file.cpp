@@ -1,0 +1,391 @@
+#include "win32_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host_settings.h"
+#include "posix_faults.h"
+
+namespace {
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+
+enum class HandleKind { kFile, kMapping };
+
+// What a HANDLE points at. A mapping keeps its own descriptor, so it outlives
+// the file handle it was made from, as on Windows.
+struct HandleObject {
+  HandleKind kind;
+  int fd;
+  uint64_t mappingSize;
+};
+
+std::mutex g_mutex;
+std::unordered_set<HandleObject*> g_handles;
+std::unordered_map<const void*, size_t> g_views;
+
+DWORD Win32ErrorFromErrno(int e) {
+  switch (e) {
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case EWOULDBLOCK:
+      return ERROR_SHARING_VIOLATION;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+void FailWithErrno(int e) { t_lastError = Win32ErrorFromErrno(e); }
+
+// Each POSIX call goes through one of these so that tests can make it fail.
+#define D3DU_POSIX_FAULT(call, failValue)            \
+  do {                                               \
+    int injected = host::TakePosixFault(call);       \
+    if (injected != 0) {                             \
+      errno = injected;                              \
+      return failValue;                              \
+    }                                                \
+  } while (0)
+
+int SysOpen(const char* path, int flags, mode_t mode) {
+  D3DU_POSIX_FAULT(host::PosixCall::kOpen, -1);
+  return ::open(path, flags, mode);
+}
+int SysFlock(int fd, int op) {
+  D3DU_POSIX_FAULT(host::PosixCall::kFlock, -1);
+  return ::flock(fd, op);
+}
+int SysFstat(int fd, struct stat* st) {
+  D3DU_POSIX_FAULT(host::PosixCall::kFstat, -1);
+  return ::fstat(fd, st);
+}
+int SysFtruncate(int fd, off_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kFtruncate, -1);
+  return ::ftruncate(fd, size);
+}
+void* SysMmap(size_t length, int prot, int fd, off_t offset) {
+  D3DU_POSIX_FAULT(host::PosixCall::kMmap, MAP_FAILED);
+  return ::mmap(nullptr, length, prot, MAP_SHARED, fd, offset);
+}
+int SysMunmap(void* addr, size_t length) {
+  D3DU_POSIX_FAULT(host::PosixCall::kMunmap, -1);
+  return ::munmap(addr, length);
+}
+int SysClose(int fd) {
+  D3DU_POSIX_FAULT(host::PosixCall::kClose, -1);
+  return ::close(fd);
+}
+int SysUnlink(const char* path) {
+  D3DU_POSIX_FAULT(host::PosixCall::kUnlink, -1);
+  return ::unlink(path);
+}
+
+#undef D3DU_POSIX_FAULT
+
+std::string HostPath(const char* path) {
+  std::string result(path);
+  for (char& c : result) {
+    if (c == '\\') c = '/';
+  }
+  return result;
+}
+
+HANDLE Register(HandleKind kind, int fd, uint64_t mappingSize) {
+  HandleObject* object = new HandleObject{kind, fd, mappingSize};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_handles.insert(object);
+  return object;
+}
+
+// The live object behind a handle, or null (with ERROR_INVALID_HANDLE set)
+// for anything that is not a live handle of the wanted kind.
+HandleObject* Lookup(HANDLE handle, HandleKind kind) {
+  HandleObject* object = static_cast<HandleObject*>(handle);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_handles.count(object) == 0 || object->kind != kind) {
+    t_lastError = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  return object;
+}
+
+// Opens the file according to the creation disposition, without truncating:
+// truncation must wait until the share lock is held.
+int OpenForDisposition(const std::string& path, int accessFlags, DWORD disposition,
+                       bool* existed) {
+  const int base = accessFlags | O_CLOEXEC;
+  switch (disposition) {
+    case CREATE_NEW:
+      *existed = false;
+      return SysOpen(path.c_str(), base | O_CREAT | O_EXCL, 0666);
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+      *existed = true;
+      return SysOpen(path.c_str(), base, 0);
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS: {
+      // Two tries tell "opened" from "created" even when another process
+      // creates or deletes the file in between.
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = SysOpen(path.c_str(), base, 0);
+        if (fd >= 0 || errno != ENOENT) {
+          *existed = true;
+          return fd;
+        }
+        fd = SysOpen(path.c_str(), base | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+          *existed = false;
+          return fd;
+        }
+      }
+      return -1;
+    }
+    default:
+      errno = EINVAL;
+      return -1;
+  }
+}
+
+}  // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD,
+                          HANDLE) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  int accessFlags = O_RDONLY;
+  if ((desiredAccess & GENERIC_WRITE) != 0) {
+    accessFlags = (desiredAccess & GENERIC_READ) != 0 ? O_RDWR : O_WRONLY;
+  }
+  const std::string path = HostPath(fileName);
+  bool existed = false;
+  const int fd = OpenForDisposition(path, accessFlags, creationDisposition, &existed);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  // No sharing means no other opener at all; any sharing still excludes an
+  // exclusive holder.
+  const int lockOp = (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  if (SysFlock(fd, lockOp) != 0) {
+    const int e = errno;
+    SysClose(fd);
+    FailWithErrno(e);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (existed && (creationDisposition == CREATE_ALWAYS ||
+                  creationDisposition == TRUNCATE_EXISTING)) {
+    if (SysFtruncate(fd, 0) != 0) {
+      const int e = errno;
+      SysClose(fd);
+      FailWithErrno(e);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  // Windows reports an existing file for the dispositions that may create.
+  t_lastError = (existed && (creationDisposition == OPEN_ALWAYS ||
+                             creationDisposition == CREATE_ALWAYS))
+                    ? ERROR_ALREADY_EXISTS
+                    : ERROR_SUCCESS;
+  return Register(HandleKind::kFile, fd, 0);
+}
+
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return INVALID_FILE_SIZE;
+  struct stat st;
+  if (SysFstat(object->fd, &st) != 0) {
+    FailWithErrno(errno);
+    return INVALID_FILE_SIZE;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+  t_lastError = ERROR_SUCCESS;
+  return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect,
+                                 DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name) {
+  if (name != nullptr) {
+    t_lastError = ERROR_NOT_SUPPORTED;
+    return nullptr;
+  }
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return nullptr;
+  struct stat st;
+  if (SysFstat(object->fd, &st) != 0) {
+    FailWithErrno(errno);
+    return nullptr;
+  }
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  uint64_t size = (static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow;
+  if (size == 0) {
+    if (fileSize == 0) {
+      t_lastError = ERROR_FILE_INVALID;
+      return nullptr;
+    }
+    size = fileSize;
+  }
+  if (size > fileSize) {
+    if (protect != PAGE_READWRITE) {
+      t_lastError = ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
+    if (SysFtruncate(object->fd, static_cast<off_t>(size)) != 0) {
+      FailWithErrno(errno);
+      return nullptr;
+    }
+  }
+  const int fd = ::fcntl(object->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    FailWithErrno(errno);
+    return nullptr;
+  }
+  t_lastError = ERROR_SUCCESS;
+  return Register(HandleKind::kMapping, fd, size);
+}
+
+LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
+                            DWORD fileOffsetLow, SIZE_T numberOfBytesToMap) {
+  HandleObject* object = Lookup(mapping, HandleKind::kMapping);
+  if (object == nullptr) return nullptr;
+  const uint64_t offset = (static_cast<uint64_t>(fileOffsetHigh) << 32) | fileOffsetLow;
+  // Windows maps views only at its allocation granularity.
+  if (offset % 65536 != 0 || offset >= object->mappingSize) {
+    t_lastError = ERROR_MAPPED_ALIGNMENT_OR_RANGE;
+    return nullptr;
+  }
+  uint64_t length = numberOfBytesToMap;
+  if (length == 0) length = object->mappingSize - offset;
+  if (length > object->mappingSize - offset) {
+    t_lastError = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  const bool write = (desiredAccess & FILE_MAP_WRITE) != 0;
+  const int prot = PROT_READ | (write ? PROT_WRITE : 0);
+  void* view = SysMmap(static_cast<size_t>(length), prot, object->fd, static_cast<off_t>(offset));
+  if (view == MAP_FAILED) {
+    FailWithErrno(errno);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_views[view] = static_cast<size_t>(length);
+  }
+  t_lastError = ERROR_SUCCESS;
+  return view;
+}
+
+BOOL WINAPI UnmapViewOfFile(LPCVOID baseAddress) {
+  size_t length = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_views.find(baseAddress);
+    if (it == g_views.end()) {
+      t_lastError = ERROR_INVALID_ADDRESS;
+      return FALSE;
+    }
+    length = it->second;
+    g_views.erase(it);
+  }
+  // A view that cannot be unmapped is forgotten all the same: the caller
+  // gives it up either way and must not be offered it again.
+  if (SysMunmap(const_cast<void*>(baseAddress), length) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE handle) {
+  HandleObject* object = static_cast<HandleObject*>(handle);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_handles.erase(object) == 0) {
+      t_lastError = ERROR_INVALID_HANDLE;
+      return FALSE;
+    }
+  }
+  const int fd = object->fd;
+  delete object;
+  // The descriptor is gone even when close reports an error (POSIX leaves it
+  // closed on Linux), so the handle is released either way.
+  if (SysClose(fd) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return FALSE;
+  }
+  if (SysUnlink(HostPath(fileName).c_str()) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetLastError(void) { return t_lastError; }
+
+void WINAPI SetLastError(DWORD errorCode) { t_lastError = errorCode; }
+
+UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  const std::string& dir = host::WindowsDirectory();
+  if (dir.empty()) {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return 0;
+  }
+  const size_t needed = dir.size() + 1;
+  if (needed > 0xFFFFFFFFu) {
+    t_lastError = ERROR_FILENAME_EXCED_RANGE;
+    return 0;
+  }
+  // Too small a buffer gets the size it needs, terminator included, and is
+  // left untouched.
+  if (buffer == nullptr || size < needed) return static_cast<UINT>(needed);
+  std::memcpy(buffer, dir.c_str(), needed);
+  return static_cast<UINT>(dir.size());
+}
