@@ -21,9 +21,16 @@
 #define DIRECT3D_VERSION 0x0700
 #endif
 #include <windows.h>
+#include <ddraw.h>
+#include <d3d.h>
+#include <mmsystem.h>  // WAVEFORMATEX, which the lean windows.h leaves out
+#include <dsound.h>
 #else
 #include "linux/win32_types.h"
 #include "linux/win32_file.h"
+#include "linux/directdraw.h"
+#include "linux/direct3d.h"
+#include "linux/directsound.h"
 #endif
 
 #endif  // PLATFORM_PLATFORM_H_

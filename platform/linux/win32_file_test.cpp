@@ -1,0 +1,254 @@
+// The POSIX stand-ins for the Win32 file calls, held to the behaviour the
+// cache relies on: exclusive opening, mappings that extend the file, shared
+// views, Win32 error numbers, and the Windows directory the host names.
+#include "win32_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host_settings.h"
+
+namespace {
+
+// A fresh folder per test, removed with everything in it afterwards; the
+// plans of injected failures never leak from one test into the next.
+class Win32FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "win32_file_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "errno " << errno;
+    dir_ = pattern;
+    host::ClearPosixFaults();
+  }
+
+  void TearDown() override {
+    host::ClearPosixFaults();
+    host::SetWindowsDirectory("");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+  static HANDLE OpenExclusive(const std::string& path, DWORD disposition = OPEN_ALWAYS) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  }
+
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+  }
+
+  static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  std::string dir_;
+};
+
+TEST_F(Win32FileTest, ShareModeZeroExcludesEveryOtherOpenUntilClosed) {
+  const std::string path = PathOf("d3dx.dat");
+  HANDLE first = OpenExclusive(path);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "a created file";
+  EXPECT_TRUE(Exists(path));
+
+  EXPECT_EQ(OpenExclusive(path), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  // Asking to share does not get past an exclusive holder either.
+  EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  ASSERT_TRUE(CloseHandle(first));
+  HANDLE second = OpenExclusive(path);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an opened file";
+  EXPECT_TRUE(CloseHandle(second));
+}
+
+TEST_F(Win32FileTest, MappingBeyondTheEndExtendsWithZerosAndViewWritesReachTheFile) {
+  const std::string path = PathOf("grow.dat");
+  WriteBytes(path, std::vector<uint8_t>(5000, 0xAB));
+  HANDLE file = OpenExclusive(path, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD high = 0xFFFFFFFFu;
+  EXPECT_EQ(GetFileSize(file, &high), 5000u);
+  EXPECT_EQ(high, 0u);
+
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 8192, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(GetFileSize(file, nullptr), 8192u);
+  uint8_t* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 8192));
+  ASSERT_NE(view, nullptr);
+  for (DWORD i = 0; i < 8192; ++i) {
+    ASSERT_EQ(view[i], i < 5000 ? 0xAB : 0x00) << "byte " << i;
+  }
+  view[0] = 0x11;
+  view[8191] = 0x22;
+
+  // The mapping keeps its own reference to the file, as on Windows.
+  EXPECT_TRUE(CloseHandle(file));
+  view[4999] = 0x33;
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(CloseHandle(mapping));
+
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 8192u);
+  EXPECT_EQ(bytes[0], 0x11);
+  EXPECT_EQ(bytes[4999], 0x33);
+  EXPECT_EQ(bytes[5000], 0x00);
+  EXPECT_EQ(bytes[8191], 0x22);
+}
+
+TEST_F(Win32FileTest, ViewOfLengthZeroCoversTheWholeMapping) {
+  HANDLE file = OpenExclusive(PathOf("whole.dat"));
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  uint8_t* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  view[4095] = 1;  // the sanitizer build would catch a short view
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4097), nullptr);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Win32FileTest, ReleasedHandlesAndViewsAreRefused) {
+  HANDLE file = OpenExclusive(PathOf("twice.dat"));
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096);
+  ASSERT_NE(view, nullptr);
+
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(UnmapViewOfFile(view));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_FALSE(CloseHandle(mapping));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  // A file handle is not a mapping.
+  EXPECT_EQ(MapViewOfFile(file, FILE_MAP_ALL_ACCESS, 0, 0, 4096), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Win32FileTest, BackslashesSeparateFolders) {
+  ASSERT_EQ(::mkdir(PathOf("windows").c_str(), 0777), 0);
+  std::string windowsPath = dir_ + "\\windows\\d3dx.dat";
+  HANDLE file = OpenExclusive(windowsPath);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_TRUE(Exists(PathOf("windows/d3dx.dat")));
+
+  EXPECT_TRUE(DeleteFileA(windowsPath.c_str()));
+  EXPECT_FALSE(Exists(PathOf("windows/d3dx.dat")));
+}
+
+// Windows tells a missing file from a missing folder on the way to it.
+TEST_F(Win32FileTest, MissingFileAndMissingFolderGiveTheirOwnErrors) {
+  struct Case {
+    const char* name;
+    DWORD disposition;  // 0: DeleteFileA instead of CreateFileA
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"absent.dat", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"absent/d3dx.dat", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"absent/d3dx.dat", OPEN_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {"absent.dat", 0, ERROR_FILE_NOT_FOUND},
+      {"absent/d3dx.dat", 0, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.disposition == 0 ? " delete" : " open"));
+    SetLastError(ERROR_SUCCESS);
+    if (c.disposition == 0) {
+      EXPECT_FALSE(DeleteFileA(PathOf(c.name).c_str()));
+    } else {
+      EXPECT_EQ(OpenExclusive(PathOf(c.name), c.disposition), INVALID_HANDLE_VALUE);
+    }
+    EXPECT_EQ(GetLastError(), c.expected);
+  }
+  EXPECT_FALSE(Exists(PathOf("absent")));
+}
+
+TEST_F(Win32FileTest, WindowsDirectoryIsTheHostsFolder) {
+  host::SetWindowsDirectory("/srv/windows");  // 12 characters
+  char buffer[MAX_PATH];
+  std::memset(buffer, 'x', sizeof(buffer));
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, sizeof(buffer)), 12u);
+  EXPECT_STREQ(buffer, "/srv/windows");
+
+  // Exactly enough room for the terminator still fits.
+  std::memset(buffer, 'x', sizeof(buffer));
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, 13), 12u);
+  EXPECT_STREQ(buffer, "/srv/windows");
+
+  // One byte short: the size needed, terminator included, and no text.
+  std::memset(buffer, 'x', sizeof(buffer));
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, 12), 13u);
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), 13u);
+
+  host::SetWindowsDirectory("");
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, sizeof(buffer)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Win32FileTest, InjectedFailuresCarryTheirErrorAndReleaseWhatWasTaken) {
+  const std::string path = PathOf("faults.dat");
+
+  // A failed lock must not keep the descriptor: the next open would then
+  // still collide with it.
+  host::FailPosixCall(host::PosixCall::kFlock, 1, EWOULDBLOCK);
+  EXPECT_EQ(OpenExclusive(path), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  HANDLE file = OpenExclusive(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "a planned failure happens once";
+
+  // The second mapping's growth fails, and so does every one after it.
+  host::FailPosixCall(host::PosixCall::kFtruncate, 2, ENOSPC, /*persistent=*/true);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_TRUE(CloseHandle(mapping));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 8192, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  }
+  EXPECT_EQ(GetFileSize(file, nullptr), 4096u);
+  EXPECT_EQ(host::PosixCallCount(host::PosixCall::kFtruncate), 3u);
+
+  host::FailPosixCall(host::PosixCall::kMmap, 1, ENOMEM);
+  mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_TRUE(CloseHandle(file));
+
+  host::FailPosixCall(host::PosixCall::kUnlink, 1, EACCES);
+  EXPECT_FALSE(DeleteFileA(path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+}  // namespace

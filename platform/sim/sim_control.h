@@ -1,0 +1,51 @@
+// The host's and the tests' handle on the simulated machine that stands in
+// for DirectDraw, Direct3D and DirectSound on Linux.
+//
+// A machine is described in JSON (docs/simulated-machine.md). Loading one
+// replaces the current machine completely; nothing runs on a half-read one.
+// Until a machine is loaded the built-in default machine is in place.
+#ifndef PLATFORM_SIM_SIM_CONTROL_H_
+#define PLATFORM_SIM_SIM_CONTROL_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+// Loads the machine described in the file at `path`. On failure returns
+// false, leaves the current machine in place and sets *error to a message
+// naming the file, the place in it (a JSON pointer) and the fault.
+bool LoadMachineFile(const std::string& path, std::string* error);
+// The same for JSON text; `sourceName` stands for the file in messages.
+bool LoadMachineText(const std::string& text, const std::string& sourceName, std::string* error);
+// Puts the built-in default machine in place.
+void UseDefaultMachine();
+// The JSON text of the built-in default machine.
+const std::string& DefaultMachineText();
+
+// Platform operations, by the names used in machine files and here.
+//   DirectDrawEnumerateExA, DirectDrawCreateEx, SetCooperativeLevel,
+//   GetDeviceIdentifier, EnumDisplayModes, QueryInterface, EnumDevices,
+//   GetCaps (DirectDraw), CreateSurface, GetSurfaceDesc, CreatePalette,
+//   SetPalette, CreateDevice, EnumZBufferFormats, GetDeviceCaps
+//   (IDirect3DDevice7::GetCaps), EnumTextureFormats, DirectSoundEnumerateA.
+// Calls of `operation` since the last ResetCalls (or load); 0 for a name
+// that is not an operation.
+uint64_t CallCount(const std::string& operation);
+// Makes call number `nth` (1-based, counted from now) of `operation` return
+// `result` instead of working; with `persistent` every later call as well.
+// Returns false for a name that is not an operation.
+bool FailCall(const std::string& operation, uint64_t nth, HRESULT result,
+              bool persistent = false);
+// Forgets planned failures and call counts.
+void ResetCalls();
+
+// Simulated objects (DirectDraw, Direct3D, surfaces, palettes, devices)
+// whose last reference has not been released: 0 after a clean teardown.
+uint64_t LiveObjects();
+
+}  // namespace sim
+
+#endif  // PLATFORM_SIM_SIM_CONTROL_H_
