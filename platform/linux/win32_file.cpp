@@ -74,6 +74,23 @@ DWORD Win32ErrorFromErrno(int e) {
 
 void FailWithErrno(int e) { t_lastError = Win32ErrorFromErrno(e); }
 
+// Windows tells a missing folder on the way (ERROR_PATH_NOT_FOUND) from a
+// missing file in a folder that exists (ERROR_FILE_NOT_FOUND); ENOENT is
+// both, so the folder is looked at.
+void FailForPath(int e, const std::string& path) {
+  if (e == ENOENT) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      t_lastError = ERROR_PATH_NOT_FOUND;
+      return;
+    }
+  }
+  FailWithErrno(e);
+}
+
 // Each POSIX call goes through one of these so that tests can make it fail.
 #define D3DU_POSIX_FAULT(call, failValue)            \
   do {                                               \
@@ -200,7 +217,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
   bool existed = false;
   const int fd = OpenForDisposition(path, accessFlags, creationDisposition, &existed);
   if (fd < 0) {
-    FailWithErrno(errno);
+    FailForPath(errno, path);
     return INVALID_HANDLE_VALUE;
   }
   // No sharing means no other opener at all; any sharing still excludes an
@@ -361,8 +378,9 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
     t_lastError = ERROR_PATH_NOT_FOUND;
     return FALSE;
   }
-  if (SysUnlink(HostPath(fileName).c_str()) != 0) {
-    FailWithErrno(errno);
+  const std::string path = HostPath(fileName);
+  if (SysUnlink(path.c_str()) != 0) {
+    FailForPath(errno, path);
     return FALSE;
   }
   return TRUE;
