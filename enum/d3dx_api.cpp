@@ -1,0 +1,129 @@
+// The six public functions. Each runs its body inside one handler for
+// CD3DXException and turns a raised failure into its result (the two count
+// functions into 0); messages are never shown.
+#include "enum/d3du_device_list.h"
+#include "enum/d3du_globals.h"
+#include "enum/d3dx.h"
+#include "enum/d3dx_exception.h"
+
+namespace {
+
+const char kNotInitialized[] = "D3DXInitialize() must be called first.";
+const char kHandleOutOfRange[] = "CD3duGlobals::CheckAndMapD3duHandle - D3DX handle is out of range.";
+
+CD3duGlobals& BuiltGlobals() {
+  if (g_pD3duGlobals == nullptr) D3DX_RAISE(RESULT_NOT_INITIALIZED, kNotInitialized);
+  g_pD3duGlobals->EnsureBuilt();
+  return *g_pD3duGlobals;
+}
+
+// The mode list of `handle` in a built layer. A handle that maps to no node
+// can only come from handles that are not dense; it is reported as bad.
+const CVideoModeList& ModeListOf(CD3duGlobals& globals, DWORD handle) {
+  globals.CheckAndMapD3duHandle(&handle);
+  const CD3duDeviceNode* node = globals.GetDeviceNode(handle);
+  const CVideoModeList* modes = node != nullptr ? node->GetVideoModeList() : nullptr;
+  if (modes == nullptr) {
+    D3DX_RAISE(RESULT_BAD_HANDLE, kHandleOutOfRange);
+  }
+  return *modes;
+}
+
+bool WithRefresh(DWORD flags) { return (flags & VIDEOMODE_WITH_REFRESH) != 0; }
+
+}  // namespace
+
+HRESULT D3DXInitialize() {
+  try {
+    if (g_pD3duGlobals != nullptr) return RESULT_OK;
+    g_pD3duGlobals = new CD3duGlobals;
+    if (g_pD3duGlobals == nullptr) {
+      D3DX_RAISE(RESULT_STARTUP_FAILED, "D3DXInitialize - Could not start up D3DX.");
+    }
+    return RESULT_OK;
+  } catch (const CD3DXException& failure) {
+    return failure.result;
+  }
+}
+
+HRESULT D3DXUninitialize() {
+  try {
+    if (g_pD3duGlobals == nullptr) {
+      D3DX_RAISE(RESULT_NOT_INITIALIZED, "D3DXUninitialize - Need to call D3DXInitialize first.");
+    }
+    delete g_pD3duGlobals;
+    g_pD3duGlobals = nullptr;
+    return RESULT_OK;
+  } catch (const CD3DXException& failure) {
+    return failure.result;
+  }
+}
+
+DWORD D3DXQueryDeviceCount() {
+  try {
+    CD3duGlobals& globals = BuiltGlobals();
+    return globals.d3duDevices->count;
+  } catch (const CD3DXException&) {
+    return 0;
+  }
+}
+
+HRESULT D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
+  try {
+    if (description == nullptr) {
+      D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetDeviceDescription - NULL pointer passed.");
+    }
+    CD3duGlobals& globals = BuiltGlobals();
+    globals.CheckAndMapD3duHandle(&handle);
+    const CD3duDeviceNode* node = globals.GetDeviceNode(handle);
+    if (node == nullptr) {
+      D3DX_RAISE(RESULT_BAD_HANDLE, kHandleOutOfRange);
+    }
+    *description = node->deviceDescription;
+    return RESULT_OK;
+  } catch (const CD3DXException& failure) {
+    return failure.result;
+  }
+}
+
+DWORD D3DXQueryVideoModeCount(DWORD handle, DWORD flags) {
+  try {
+    const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);
+    return WithRefresh(flags) ? modes.pairCount : modes.count;
+  } catch (const CD3DXException&) {
+    return 0;
+  }
+}
+
+HRESULT D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode) {
+  try {
+    if (mode == nullptr) D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetVideoMode - NULL pointer passed.");
+    const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);
+    const DWORD entries = WithRefresh(flags) ? modes.pairCount : modes.count;
+    if (entries == 0) return RESULT_OK;
+    if (index >= entries) D3DX_RAISE(RESULT_BAD_INDEX, "D3duListVideoModes - bad index.");
+
+    if (!WithRefresh(flags)) {
+      const CVideoModeNode* node = modes.head;
+      for (DWORD step = 0; step < index; ++step) node = node->next;
+      *mode = {node->width, node->height, node->bitsPerPixel, 0};
+      return RESULT_OK;
+    }
+    // Pairs are numbered mode by mode, each mode's rates ascending.
+    DWORD before = 0;
+    for (const CVideoModeNode* node = modes.head; node != nullptr; node = node->next) {
+      const DWORD rates = node->refreshRates.count;
+      if (index - before < rates) {
+        const CRefreshRateNode* rate = node->refreshRates.head;
+        for (DWORD step = 0; step < index - before; ++step) rate = rate->next;
+        *mode = {node->width, node->height, node->bitsPerPixel, rate->refreshRate};
+        return RESULT_OK;
+      }
+      before += rates;
+    }
+    // pairCount is kept equal to the rates held, so the walk always ends above.
+    D3DX_RAISE(RESULT_BAD_INDEX, "D3duListVideoModes - bad index.");
+  } catch (const CD3DXException& failure) {
+    return failure.result;
+  }
+}

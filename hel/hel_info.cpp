@@ -1,0 +1,121 @@
+#include "hel/hel_info.h"
+
+#include <cstring>
+
+#include "enum/d3du_release.h"
+#include "enum/d3dx.h"
+#include "enum/d3dx_exception.h"
+#include "hel/rasterizer_probe.h"
+
+namespace {
+
+const char kInitializeFailed[] = "CHelInfo::Initialize - Could not get software rasterizer info.";
+const char kInitializeOutOfMemory[] = "CHelInfo::Initialize - Out of memory";
+const char kFormatsFailed[] =
+    "CHelInfo::GenerateSurfaceFormatList - Could not get software rasterizer info.";
+const char kNoDepthFormat[] = "CHelInfo::GenerateSurfaceFormatList - ZBuffer format enumeration failed.";
+
+// The three software rasterizers, in the order every walk over them takes:
+// measuring, naming, destruction.
+struct Rasterizer {
+  uint32_t CHelInfo::*available;
+  CSwDeviceInfo* CHelInfo::*record;
+  const GUID* deviceGuid;
+  DWORD level;
+  const char* name;
+};
+
+const Rasterizer kRasterizers[] = {
+    {&CHelInfo::rgbAvailable, &CHelInfo::rgbInfo, &IID_IDirect3DRGBDevice, LEVEL_SW_RGB,
+     "Microsoft Direct3D RGB Software Emulation"},
+    {&CHelInfo::refAvailable, &CHelInfo::refInfo, &IID_IDirect3DRefDevice, LEVEL_SW_REFERENCE,
+     "Microsoft Direct3D Reference Rasterizer"},
+    {&CHelInfo::nullAvailable, &CHelInfo::nullInfo, &IID_IDirect3DNullDevice, LEVEL_NULL_DEVICE,
+     "Microsoft Direct3D Null Rasterizer"},
+};
+
+const Rasterizer* FindRasterizer(DWORD level) {
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    if (rasterizer.level == level) return &rasterizer;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CSwDeviceInfo::CSwDeviceInfo() { std::memset(&caps, 0, sizeof(caps)); }
+
+CSwDeviceInfo::~CSwDeviceInfo() { D3duFree(name); }
+
+CHelInfo::CHelInfo() { std::memset(&helCaps, 0, sizeof(helCaps)); }
+
+CHelInfo::~CHelInfo() {
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    delete (this->*rasterizer.record);
+    this->*rasterizer.record = nullptr;
+  }
+}
+
+void CHelInfo::Initialize() {
+  bool measure = helCaps.dwSize != sizeof(DDCAPS);
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    if (this->*rasterizer.available != 0 && this->*rasterizer.record == nullptr) measure = true;
+  }
+
+  if (measure) {
+    CRasterizerProbe probe;
+    probe.Open(kInitializeFailed);
+    if (helCaps.dwSize != sizeof(DDCAPS)) {
+      helCaps.dwSize = sizeof(DDCAPS);
+      RaiseOnFailure(probe.directDraw->GetCaps(nullptr, &helCaps), kInitializeFailed);
+    }
+    for (const Rasterizer& rasterizer : kRasterizers) {
+      if (this->*rasterizer.available == 0 || this->*rasterizer.record != nullptr) continue;
+      if (FAILED(probe.direct3D->CreateDevice(*rasterizer.deviceGuid, probe.surface, &probe.device))) {
+        // Not offered after all on this machine; tried again on the next run.
+        probe.device = nullptr;
+        this->*rasterizer.available = 0;
+        continue;
+      }
+      CSwDeviceInfo* record = new CSwDeviceInfo;
+      if (record == nullptr) D3DX_RAISE(RESULT_OUT_OF_MEMORY, kInitializeOutOfMemory);
+      this->*rasterizer.record = record;
+      RaiseOnFailure(probe.device->GetCaps(&record->caps), kInitializeFailed);
+      ReleaseInterface(probe.device);
+      GenerateSurfaceFormatList(rasterizer.level);
+    }
+  }
+
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    CSwDeviceInfo* record = this->*rasterizer.record;
+    if (record == nullptr || record->name != nullptr) continue;
+    record->name = DuplicateString(rasterizer.name);
+    if (record->name == nullptr) D3DX_RAISE(RESULT_OUT_OF_MEMORY, kInitializeOutOfMemory);
+  }
+}
+
+void CHelInfo::GenerateSurfaceFormatList(DWORD level) {
+  const Rasterizer* rasterizer = FindRasterizer(level);
+  if (rasterizer == nullptr) return;
+  CSwDeviceInfo* record = this->*rasterizer->record;
+  if (record == nullptr) return;
+  const GUID& deviceGuid = *rasterizer->deviceGuid;
+
+  CRasterizerProbe probe;
+  probe.Open(kFormatsFailed);
+  DDSURFACEDESC2 readBack;
+  std::memset(&readBack, 0, sizeof(readBack));
+  readBack.dwSize = sizeof(readBack);
+  RaiseOnFailure(probe.surface->GetSurfaceDesc(&readBack), kFormatsFailed);
+  RaiseOnFailure(probe.direct3D->CreateDevice(deviceGuid, probe.surface, &probe.device), kFormatsFailed);
+
+  FormatEnumContext context = {probe.direct3D, probe.directDraw, &record->formats, deviceGuid};
+  RaiseOnFailure(probe.direct3D->EnumZBufferFormats(deviceGuid, EnumSurfaceFormatCallback, &context),
+                 kFormatsFailed);
+  // `valid` is 0 when no depth format arrived as well as after a failed
+  // addition; either way the rasterizer cannot be used.
+  if (record->formats.valid == 0) D3DX_RAISE(RESULT_NO_DEPTH_FORMAT, kNoDepthFormat);
+  RaiseOnFailure(probe.device->EnumTextureFormats(EnumSurfaceFormatCallback, &context), kFormatsFailed);
+  if (record->formats.valid == 0) D3DX_RAISE(RESULT_NO_DEPTH_FORMAT, kNoDepthFormat);
+  record->complete = 1;
+}
