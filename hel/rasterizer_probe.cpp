@@ -4,6 +4,7 @@
 
 #include "enum/d3du_release.h"
 #include "enum/d3dx_exception.h"
+#include "hel/probe_surface.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ DDSURFACEDESC2 ProbeSurfaceDescription() {
 }
 
 }  // namespace
-
-DDSURFACEDESC2 DescribeProbeSurface(const DDPIXELFORMAT& pixelFormat, DWORD caps) {
-  DDSURFACEDESC2 description;
-  std::memset(&description, 0, sizeof(description));
-  description.dwSize = sizeof(description);
-  description.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-  description.dwWidth = 64;
-  description.dwHeight = 64;
-  description.ddpfPixelFormat = pixelFormat;
-  description.ddsCaps.dwCaps = caps;
-  return description;
-}
 
 void RaiseOnFailure(HRESULT result, const char* message) {
   if (FAILED(result)) D3DX_RAISE(result, message);

@@ -29,10 +29,6 @@ struct CRasterizerProbe {
   IDirect3DDevice7* device = nullptr;
 };
 
-// The description of a 64x64 surface of `pixelFormat` with capabilities
-// `caps`, the size every measurement of the rasterizers works at.
-DDSURFACEDESC2 DescribeProbeSurface(const DDPIXELFORMAT& pixelFormat, DWORD caps);
-
 // Raises CD3DXException with `message` and `result` when `result` is a
 // failure.
 void RaiseOnFailure(HRESULT result, const char* message);

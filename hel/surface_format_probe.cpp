@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "enum/d3du_release.h"
-#include "hel/rasterizer_probe.h"
+#include "hel/probe_surface.h"
 
 namespace {
 
