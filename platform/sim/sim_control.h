@@ -36,10 +36,12 @@ const std::string& DefaultMachineText();
 uint64_t CallCount(const std::string& operation);
 // Makes call number `nth` (1-based, counted from now) of `operation` return
 // `result` instead of working; with `persistent` every later call as well.
-// Returns false for a name that is not an operation.
-bool FailCall(const std::string& operation, uint64_t nth, HRESULT result,
-              bool persistent = false);
-// Forgets planned failures and call counts.
+// A planned failure comes before any failure the machine file names, and
+// applies to every object. Returns false, planning nothing, for a name that
+// is not an operation, for `nth` 0, and for a `result` that is not a failure
+// (a "failure" that succeeded would hand the caller no object).
+bool FailCall(const std::string& operation, uint64_t nth, HRESULT result, bool persistent = false);
+// Forgets planned failures and call counts. Loading a machine does this too.
 void ResetCalls();
 
 // Simulated objects (DirectDraw, Direct3D, surfaces, palettes, devices)
