@@ -228,6 +228,12 @@ void CCacheFile::SetNextSibling(DWORD chunk, DWORD link) {
   WriteWord(chunk + kNextSiblingAt, link);
 }
 
+bool CCacheFile::LinkChild(DWORD parent, DWORD chunk) {
+  SetNextSibling(chunk, GetFirstChild(parent));
+  SetFirstChild(parent, chunk);
+  return IsOpen();
+}
+
 DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength) {
   if (view == nullptr) return 0;
   const DWORD usedEnd = ReadWord(kUsedEndAt);
@@ -291,8 +297,7 @@ DWORD CCacheFile::GetVersionChunk() {
   if (existing != 0) return existing;
   const DWORD chunk = AppendChunk(chunk_tags::kVersion, 4);
   if (chunk == 0) return 0;
-  SetNextSibling(chunk, GetFirstChild(kRootChunk));
-  SetFirstChild(kRootChunk, chunk);
+  if (!LinkChild(kRootChunk, chunk)) return 0;
   DWORD length = 0;
   uint8_t* payload = GetChunkData(chunk, &length);
   if (payload == nullptr || length != 4) return 0;

@@ -1,0 +1,337 @@
+// The software rasterizer records of d3dx.dat: where the file lives, the SW
+// subtree with the emulation capabilities and one device record per
+// rasterizer, and the FMTS pool of surface formats they share.
+//
+//   2D payload:   packed DDCAPS (380 bytes), name reference
+//   3D* payload:  packed D3DDEVICEDESC7 (236 bytes), name reference,
+//                 one FMT reference per format, list order from the head
+//   FMT payload:  format code, format flags, packed DDPIXELFORMAT (32 bytes)
+#include <cstdio>
+#include <cstring>
+
+#include "cache/cache_file.h"
+#include "cache/chunk_tags.h"
+#include "cache/coding.h"
+#include "cache/zero_packing.h"
+#include "enum/d3dx_result.h"
+#include "hel/hel_info.h"
+#include "hel/surface_format_list.h"
+
+namespace {
+
+constexpr DWORD kCacheSizeLimit = 0x100000;
+constexpr size_t kPathBufferSize = 256;
+const char kCacheFileName[] = "\\d3dx.dat";
+constexpr DWORD kReferenceSize = 4;
+
+// The largest packed DDPIXELFORMAT: four flag bytes and every byte non-zero.
+constexpr DWORD kMaxPackedPixelFormat = sizeof(DDPIXELFORMAT) / 8 + sizeof(DDPIXELFORMAT);
+constexpr DWORD kMaxFormatRecord = 8 + kMaxPackedPixelFormat;
+
+struct DeviceRecordKind {
+  uint32_t CHelInfo::*available;
+  CSwDeviceInfo* CHelInfo::*record;
+  uint32_t tag;
+};
+
+// The order in which records are written: RGB, reference, null.
+const DeviceRecordKind kDeviceRecords[] = {
+    {&CHelInfo::rgbAvailable, &CHelInfo::rgbInfo, chunk_tags::kDeviceRgb},
+    {&CHelInfo::refAvailable, &CHelInfo::refInfo, chunk_tags::kDeviceReference},
+    {&CHelInfo::nullAvailable, &CHelInfo::nullInfo, chunk_tags::kDeviceNull},
+};
+
+const DeviceRecordKind* FindDeviceRecordKind(uint32_t tag) {
+  for (const DeviceRecordKind& kind : kDeviceRecords) {
+    if (kind.tag == tag) return &kind;
+  }
+  return nullptr;
+}
+
+DWORD PackedLength(const void* block, DWORD length) {
+  DWORD packed = 0;
+  PackZeroSuppressed(nullptr, kUnboundedCapacity, &packed, block, length);
+  return packed;
+}
+
+// Appends an empty container chunk under `parent`; 0 on failure.
+DWORD AppendLinkedContainer(CCacheFile* file, DWORD parent, uint32_t tag) {
+  const DWORD chunk = file->AppendChunk(tag, 0);
+  if (chunk == 0 || !file->LinkChild(parent, chunk)) return 0;
+  return chunk;
+}
+
+}  // namespace
+
+HRESULT CCacheFile::OpenCache() {
+  if (IsOpen()) return S_OK;
+
+  char cachePath[kPathBufferSize];
+  const UINT length = GetWindowsDirectoryA(cachePath, sizeof(cachePath));
+  // A directory the platform does not report, or one whose path with the
+  // file name would not fit, leaves the cache closed: the layer then
+  // measures and stores nothing.
+  if (length == 0) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  if (length >= sizeof(cachePath) || sizeof(cachePath) - length < sizeof(kCacheFileName)) {
+    return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  }
+  std::memcpy(cachePath + length, kCacheFileName, sizeof(kCacheFileName));
+
+  HRESULT result = Open(cachePath);
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
+    // Too large to map at all is the extreme of too large to keep: start
+    // afresh rather than go without a cache on this machine for good.
+    DeleteFileA(cachePath);
+    result = Open(cachePath);
+  }
+  if (FAILED(result)) return result;
+  if (GetMappedSize() > kCacheSizeLimit) {
+    Discard();
+    result = Open(cachePath);
+    if (FAILED(result)) return result;
+  }
+  return S_OK;
+}
+
+HRESULT CCacheFile::CloseCache() { return Close(); }
+
+HRESULT CCacheFile::ReadHelInfo(CHelInfo* helInfo) {
+  if (helInfo == nullptr) return RESULT_NULL_POINTER;
+  if (!IsOpen()) return E_FAIL;
+
+  const DWORD version = FindVersionChunk();
+  if (version == 0) return IsDiscarded() ? E_FAIL : S_FALSE;
+  const DWORD software = FindChild(version, chunk_tags::kSoftware);
+  if (software == 0) return IsDiscarded() ? E_FAIL : S_FALSE;
+
+  HRESULT result = S_OK;
+  CChunkWalk walk(this, software);
+  for (DWORD child = walk.Next(); child != 0; child = walk.Next()) {
+    const uint32_t tag = GetChunkTag(child);
+    if (tag == chunk_tags::kDirectDrawCaps) {
+      const HRESULT read = ReadCapsChunk(child, &helInfo->helCaps);
+      if (FAILED(read)) {
+        result = read;
+        break;
+      }
+      continue;
+    }
+    const DeviceRecordKind* kind = FindDeviceRecordKind(tag);
+    // Records of rasterizers not offered on this run stay in the file.
+    if (kind == nullptr || helInfo->*kind->available == 0 || helInfo->*kind->record != nullptr) {
+      continue;
+    }
+    CSwDeviceInfo* record = new CSwDeviceInfo;
+    if (record == nullptr) {
+      result = RESULT_OUT_OF_MEMORY;
+      break;
+    }
+    helInfo->*kind->record = record;
+    const HRESULT read = ReadDeviceChunk(child, record);
+    if (FAILED(read)) {
+      result = read;
+      break;
+    }
+    record->complete = 1;
+  }
+
+  if (IsDiscarded()) {
+    // The file is gone: nothing read from it may be trusted, so all of it
+    // is measured again and written to a fresh file.
+    helInfo->helCaps.dwSize = 0;
+    for (const DeviceRecordKind& kind : kDeviceRecords) {
+      delete (helInfo->*kind.record);
+      helInfo->*kind.record = nullptr;
+    }
+    return E_FAIL;
+  }
+  return result;
+}
+
+HRESULT CCacheFile::ReadCapsChunk(DWORD chunk, DDCAPS* caps) {
+  DWORD length = 0;
+  const uint8_t* payload = GetChunkData(chunk, &length);
+  if (payload == nullptr) return E_FAIL;
+  DWORD consumed = 0;
+  if (FAILED(UnpackZeroSuppressed(caps, sizeof(DDCAPS), payload, length, &consumed)) ||
+      length - consumed != kReferenceSize) {
+    Discard();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
+  DWORD length = 0;
+  const uint8_t* payload = GetChunkData(chunk, &length);
+  if (payload == nullptr) return E_FAIL;
+  DWORD consumed = 0;
+  if (FAILED(UnpackZeroSuppressed(&record->caps, sizeof(D3DDEVICEDESC7), payload, length,
+                                  &consumed)) ||
+      length - consumed < kReferenceSize) {
+    Discard();
+    return E_FAIL;
+  }
+  const uint8_t* cursor = payload + consumed;
+  const uint8_t* const end = payload + length;
+  uint32_t nameReference = 0;
+  coding::GetFixed32(&cursor, end, &nameReference);
+
+  if (record->name == nullptr && nameReference != 0) {
+    // The device payload stays mapped: reading another chunk appends nothing.
+    DWORD nameLength = 0;
+    const uint8_t* text = GetChunkData(nameReference, &nameLength);
+    if (text == nullptr) return E_FAIL;
+    char* name = static_cast<char*>(D3duMalloc(static_cast<size_t>(nameLength) + 1));
+    if (name == nullptr) return RESULT_OUT_OF_MEMORY;
+    std::memcpy(name, text, nameLength);
+    name[nameLength] = '\0';
+    record->name = name;
+  }
+
+  uint32_t reference = 0;
+  while (coding::GetFixed32(&cursor, end, &reference)) {
+    if (reference == 0) continue;
+    CSurfaceFormatNode* node = new CSurfaceFormatNode;
+    if (node == nullptr) return RESULT_OUT_OF_MEMORY;
+    DWORD formatLength = 0;
+    const uint8_t* format = GetChunkData(reference, &formatLength);
+    if (format == nullptr) {
+      delete node;
+      return E_FAIL;
+    }
+    const uint8_t* formatCursor = format;
+    const uint8_t* const formatEnd = format + formatLength;
+    uint32_t code = 0;
+    uint32_t flags = 0;
+    const bool decoded =
+        coding::GetFixed32(&formatCursor, formatEnd, &code) &&
+        coding::GetFixed32(&formatCursor, formatEnd, &flags) &&
+        SUCCEEDED(UnpackZeroSuppressed(&node->pixelFormat, sizeof(DDPIXELFORMAT), formatCursor,
+                                       static_cast<DWORD>(formatEnd - formatCursor), nullptr)) &&
+        node->pixelFormat.dwSize == sizeof(DDPIXELFORMAT);
+    if (!decoded) {
+      delete node;
+      Discard();
+      return E_FAIL;
+    }
+    node->format = static_cast<int32_t>(code);
+    node->formatFlags = flags;
+    record->formats.AddHead(node);
+  }
+  if (cursor != end) {
+    // One to three bytes after the last whole reference: not a record this
+    // layer or any sharer writes.
+    Discard();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CCacheFile::WriteHelInfo(const CHelInfo* helInfo) {
+  if (helInfo == nullptr) return E_INVALIDARG;
+  if (!IsOpen()) return E_FAIL;
+
+  const DWORD version = GetVersionChunk();
+  if (version == 0) return RESULT_OUT_OF_MEMORY;
+  DWORD software = FindChild(version, chunk_tags::kSoftware);
+  if (software == 0) {
+    software = AppendLinkedContainer(this, version, chunk_tags::kSoftware);
+    if (software == 0) return RESULT_OUT_OF_MEMORY;
+  }
+
+  if (FindChild(software, chunk_tags::kDirectDrawCaps) == 0) {
+    const DWORD caps = WriteCapsChunk(chunk_tags::kDirectDrawCaps, helInfo->helCaps);
+    if (caps == 0) return RESULT_OUT_OF_MEMORY;
+    if (!LinkChild(software, caps)) return RESULT_OUT_OF_MEMORY;
+  }
+
+  for (const DeviceRecordKind& kind : kDeviceRecords) {
+    const CSwDeviceInfo* record = helInfo->*kind.record;
+    if (helInfo->*kind.available == 0 || record == nullptr) continue;
+    if (FindChild(software, kind.tag) != 0) continue;
+    const DWORD device = WriteDeviceChunk(kind.tag, record->caps, record->formats);
+    if (device == 0) return RESULT_OUT_OF_MEMORY;
+    if (!LinkChild(software, device)) return RESULT_OUT_OF_MEMORY;
+  }
+  return S_OK;
+}
+
+DWORD CCacheFile::WriteCapsChunk(DWORD tag, const DDCAPS& caps) {
+  const DWORD packed = PackedLength(&caps, sizeof(DDCAPS));
+  const DWORD chunk = AppendChunk(tag, packed + kReferenceSize);
+  if (chunk == 0) return 0;
+  uint8_t* payload = GetChunkData(chunk);
+  if (payload == nullptr) return 0;
+  PackZeroSuppressed(payload, packed, nullptr, &caps, sizeof(DDCAPS));
+  coding::EncodeFixed32(payload + packed, 0);
+  return chunk;
+}
+
+DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
+                                   const CSurfaceFormatList& formats) {
+  DWORD count = 0;
+  for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) ++count;
+  const DWORD packed = PackedLength(&caps, sizeof(D3DDEVICEDESC7));
+  if (count > (0xFFFFFFFFu - packed - kReferenceSize) / kReferenceSize) return 0;
+
+  // The format chunks go in before the device chunk, and their offsets must
+  // be held across those appends.
+  DWORD* references = static_cast<DWORD*>(D3duMalloc(sizeof(DWORD) * (count == 0 ? 1 : count)));
+  if (references == nullptr) return 0;
+  DWORD index = 0;
+  for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) {
+    references[index] = AddFormatChunk(node);
+    if (references[index] == 0) {
+      D3duFree(references);
+      return 0;
+    }
+    ++index;
+  }
+
+  DWORD chunk = AppendChunk(tag, packed + kReferenceSize + kReferenceSize * count);
+  uint8_t* payload = chunk == 0 ? nullptr : GetChunkData(chunk);
+  if (payload != nullptr) {
+    PackZeroSuppressed(payload, packed, nullptr, &caps, sizeof(D3DDEVICEDESC7));
+    uint8_t* cursor = payload + packed;
+    coding::EncodeFixed32(cursor, 0);
+    for (DWORD i = 0; i < count; ++i) {
+      cursor += kReferenceSize;
+      coding::EncodeFixed32(cursor, references[i]);
+    }
+  } else {
+    chunk = 0;
+  }
+  D3duFree(references);
+  return chunk;
+}
+
+DWORD CCacheFile::AddFormatChunk(const CSurfaceFormatNode* node) {
+  if (node == nullptr) return 0;
+  const DWORD version = GetVersionChunk();
+  if (version == 0) return 0;
+  DWORD pool = FindChild(version, chunk_tags::kFormats);
+  if (pool == 0) {
+    pool = AppendLinkedContainer(this, version, chunk_tags::kFormats);
+    if (pool == 0) return 0;
+  }
+
+  uint8_t formatRecord[kMaxFormatRecord];
+  coding::EncodeFixed32(formatRecord, static_cast<uint32_t>(node->format));
+  coding::EncodeFixed32(formatRecord + 4, node->formatFlags);
+  DWORD packed = 0;
+  if (FAILED(PackZeroSuppressed(formatRecord + 8, kMaxPackedPixelFormat, &packed,
+                                &node->pixelFormat, sizeof(DDPIXELFORMAT)))) {
+    return 0;
+  }
+  const DWORD recordLength = 8 + packed;
+
+  const DWORD existing = FindChildWithData(pool, chunk_tags::kFormat, formatRecord, recordLength);
+  if (existing != 0 || !IsOpen()) return existing;
+  const DWORD chunk = AppendChunk(chunk_tags::kFormat, recordLength);
+  if (chunk == 0) return 0;
+  uint8_t* payload = GetChunkData(chunk);
+  if (payload == nullptr) return 0;
+  std::memcpy(payload, formatRecord, recordLength);
+  return LinkChild(pool, chunk) ? chunk : 0;
+}
