@@ -31,6 +31,7 @@
 #include "linux/directdraw.h"
 #include "linux/direct3d.h"
 #include "linux/directsound.h"
+#include "dialog/win32_ui.h"
 #endif
 
 #endif  // PLATFORM_PLATFORM_H_

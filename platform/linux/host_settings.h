@@ -24,6 +24,7 @@ enum class PosixCall {
   kMunmap,
   kClose,
   kUnlink,
+  kRename,
   kCount
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -132,6 +133,11 @@ int SysClose(int fd) {
 int SysUnlink(const char* path) {
   D3DU_POSIX_FAULT(host::PosixCall::kUnlink, -1);
   return ::unlink(path);
+}
+int SysRename(const char* from, const char* to, bool replace) {
+  D3DU_POSIX_FAULT(host::PosixCall::kRename, -1);
+  if (replace) return ::rename(from, to);
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
 #undef D3DU_POSIX_FAULT
@@ -383,6 +389,56 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
     FailForPath(errno, path);
     return FALSE;
   }
+  return TRUE;
+}
+
+namespace {
+
+// Flushes a file or folder to the disk; a folder must be flushed for a
+// rename in it to survive a power loss.
+int SyncPath(const std::string& path, int openFlags) {
+  const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return result;
+}
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  if (existingFileName == nullptr || existingFileName[0] == '\0' || newFileName == nullptr ||
+      newFileName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return FALSE;
+  }
+  const std::string from = HostPath(existingFileName);
+  const std::string to = HostPath(newFileName);
+  const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (writeThrough && SyncPath(from, O_RDONLY) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  if (SysRename(from.c_str(), to.c_str(), (flags & MOVEFILE_REPLACE_EXISTING) != 0) != 0) {
+    // Windows names an occupied target "already exists" when it may not
+    // replace it.
+    t_lastError = errno == EEXIST ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (writeThrough && SyncPath(ParentFolder(to), O_RDONLY | O_DIRECTORY) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  t_lastError = ERROR_SUCCESS;
   return TRUE;
 }
 

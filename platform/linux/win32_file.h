@@ -54,6 +54,12 @@ LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffse
 BOOL WINAPI UnmapViewOfFile(LPCVOID baseAddress);
 BOOL WINAPI CloseHandle(HANDLE object);
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
+// MOVEFILE_REPLACE_EXISTING replaces the target in one step (rename), so a
+// reader sees the old file or the new one, never a mix. MOVEFILE_WRITE_THROUGH
+// returns only once the file's data and the move are on the disk.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD errorCode);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);

@@ -251,4 +251,32 @@ TEST_F(Win32FileTest, InjectedFailuresCarryTheirErrorAndReleaseWhatWasTaken) {
   EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
+TEST_F(Win32FileTest, MoveReplacesOnlyWhenAskedAndAFailedMoveLeavesBothFiles) {
+  WriteBytes(PathOf("new"), {'n'});
+  WriteBytes(PathOf("old"), {'o'});
+
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(MoveFileExA(PathOf("new").c_str(), PathOf("old").c_str(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+  host::FailPosixCall(host::PosixCall::kRename, 1, EIO);
+  EXPECT_FALSE(MoveFileExA(PathOf("new").c_str(), PathOf("old").c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+  EXPECT_EQ(ReadBytes(PathOf("old")), std::vector<uint8_t>{'o'});
+  EXPECT_EQ(ReadBytes(PathOf("new")), std::vector<uint8_t>{'n'});
+
+  EXPECT_TRUE(MoveFileExA(PathOf("new").c_str(), PathOf("old").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadBytes(PathOf("old")), std::vector<uint8_t>{'n'});
+  EXPECT_FALSE(Exists(PathOf("new")));
+
+  // A folder in the way cannot be replaced by a file.
+  std::filesystem::create_directory(PathOf("folder"));
+  EXPECT_FALSE(MoveFileExA(PathOf("old").c_str(), PathOf("folder").c_str(),
+                           MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(Exists(PathOf("old")));
+}
+
 }  // namespace

@@ -1,0 +1,185 @@
+// The Setup dialog: a hardware display driver, one of its allowed modes and a
+// sound device (or none). OK writes setup.cfg and closes; Cancel and the
+// close box close without writing.
+#include <cstdio>
+#include <cstring>
+
+#include "app/resource.h"
+#include "app/setup_state.h"
+
+namespace {
+
+const char kInfoCaption[] = "Setup Info!";
+
+LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
+}
+
+void AppendEntry(HWND dialog, int id, const char* text) {
+  SendItem(dialog, id, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+}
+
+// Lists the hardware devices (hardware rasterisation, or hardware transform
+// and lighting); each entry carries its device handle.
+void FillDriverList(HWND dialog) {
+  D3DXInitialize();
+  deviceCount = D3DXQueryDeviceCount();
+  for (DWORD i = 0; i < deviceCount && i < static_cast<DWORD>(kMaxDescribedDevices); ++i) {
+    D3DXGetDeviceDescription(i, &deviceDescriptions[i]);
+    const DWORD level = deviceDescriptions[i].hardwareLevel;
+    if (level != LEVEL_HW_RASTER && level != LEVEL_HW_TRANSFORM_LIGHTING) continue;
+    const LRESULT position = SendItem(dialog, IDC_DRIVER_LIST, CB_INSERTSTRING,
+                                      static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(deviceDescriptions[i].name));
+    SendItem(dialog, IDC_DRIVER_LIST, CB_SETITEMDATA, static_cast<WPARAM>(position),
+             static_cast<LPARAM>(i));
+  }
+}
+
+// A driver entry became the list's selection, by the user or from setup.cfg:
+// the mode list is refilled with that driver's allowed modes, none chosen.
+void OnDriverChosen(HWND dialog) {
+  const LRESULT position = SendItem(dialog, IDC_DRIVER_LIST, CB_GETCURSEL);
+  selectedDriver = position < 0 ? -1
+                                : static_cast<int>(SendItem(dialog, IDC_DRIVER_LIST,
+                                                            CB_GETITEMDATA,
+                                                            static_cast<WPARAM>(position)));
+  selectedMode = -1;
+  SendItem(dialog, IDC_MODE_LIST, CB_RESETCONTENT);
+  modeCount = 0;
+  listedModeCount = 0;
+  // No entry means no driver, not the layer's default device.
+  if (selectedDriver < 0) return;
+
+  modeCount = D3DXQueryVideoModeCount(static_cast<DWORD>(selectedDriver), 0);
+  for (DWORD i = 0; i < modeCount && i < static_cast<DWORD>(kMaxFetchedModes); ++i) {
+    // A mode that cannot be fetched stays zero and so is never offered,
+    // rather than keeping the previous driver's mode in its place.
+    modeRecords[i] = VideoMode{};
+    D3DXGetVideoMode(static_cast<DWORD>(selectedDriver), 0, i, &modeRecords[i]);
+    if (!IsAllowedMode(modeRecords[i])) continue;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%dx%dx%d", static_cast<int>(modeRecords[i].width),
+                  static_cast<int>(modeRecords[i].height),
+                  static_cast<int>(modeRecords[i].bitsPerPixel));
+    AppendEntry(dialog, IDC_MODE_LIST, text);
+    listedModeIndex[listedModeCount] = static_cast<int>(i);
+    ++listedModeCount;
+  }
+}
+
+void OnModeChosen(HWND dialog) {
+  const LRESULT position = SendItem(dialog, IDC_MODE_LIST, CB_GETCURSEL);
+  selectedMode = (position >= 0 && position < listedModeCount) ? listedModeIndex[position] : -1;
+}
+
+// Shows the choice an existing setup.cfg holds, as far as it still matches
+// this machine; whatever no longer matches stays unselected. A file of which
+// any line could not be read preselects nothing.
+void PreselectFromSetupFile(HWND dialog) {
+  const SetupFileContents& saved = parsedSetup;
+  if (!saved.driverRead || !saved.modeRead || !saved.soundRead) return;
+
+  const LRESULT drivers = SendItem(dialog, IDC_DRIVER_LIST, CB_GETCOUNT);
+  for (LRESULT position = 0; position < drivers; ++position) {
+    const LRESULT handle =
+        SendItem(dialog, IDC_DRIVER_LIST, CB_GETITEMDATA, static_cast<WPARAM>(position));
+    if (handle != saved.driverHandle || handle < 0 || handle >= kMaxDescribedDevices ||
+        std::strcmp(deviceDescriptions[handle].name, saved.driverName) != 0) {
+      continue;
+    }
+    SendItem(dialog, IDC_DRIVER_LIST, CB_SETCURSEL, static_cast<WPARAM>(position));
+    OnDriverChosen(dialog);
+    for (int listed = 0; listed < listedModeCount; ++listed) {
+      const VideoMode& mode = modeRecords[listedModeIndex[listed]];
+      if (listedModeIndex[listed] == saved.modeIndex && mode.width == saved.modeWidth &&
+          mode.height == saved.modeHeight && mode.bitsPerPixel == saved.modeBitsPerPixel) {
+        SendItem(dialog, IDC_MODE_LIST, CB_SETCURSEL, static_cast<WPARAM>(listed));
+        OnModeChosen(dialog);
+        break;
+      }
+    }
+    break;
+  }
+
+  if (saved.soundPosition == -1) return;
+  SendItem(dialog, IDC_ENABLE_SOUNDS, BM_SETCHECK, BST_CHECKED);
+  // Of entries with the same description, the one at the saved position.
+  const LRESULT sounds = SendItem(dialog, IDC_SOUND_LIST, CB_GETCOUNT);
+  LRESULT match = -1;
+  for (LRESULT position = 0; position < sounds; ++position) {
+    const LRESULT data =
+        SendItem(dialog, IDC_SOUND_LIST, CB_GETITEMDATA, static_cast<WPARAM>(position));
+    const SoundDeviceRecord* record = reinterpret_cast<const SoundDeviceRecord*>(data);
+    if (data == CB_ERR || record == nullptr ||
+        std::strcmp(record->description, saved.soundName) != 0) {
+      continue;
+    }
+    if (match < 0 || position == saved.soundPosition) match = position;
+  }
+  if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
+}
+
+INT_PTR OnInitDialog(HWND dialog) {
+  FillDriverList(dialog);
+  const HRESULT soundResult =
+      DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));
+  PreselectFromSetupFile(dialog);
+  return FAILED(soundResult) ? static_cast<INT_PTR>(soundResult) : TRUE;
+}
+
+void OnOk(HWND dialog) {
+  selectedSoundPosition = static_cast<int>(SendItem(dialog, IDC_SOUND_LIST, CB_GETCURSEL));
+  soundEnabled = static_cast<int>(SendItem(dialog, IDC_ENABLE_SOUNDS, BM_GETCHECK));
+  if (selectedDriver == -1 || selectedMode == -1 ||
+      (selectedSoundPosition == -1 && soundEnabled != 0)) {
+    MessageBoxA(dialog, "Not all target selected!", kInfoCaption, MB_OK);
+    return;
+  }
+  if (soundEnabled != 0) {
+    const LRESULT data = SendItem(dialog, IDC_SOUND_LIST, CB_GETITEMDATA,
+                                  static_cast<WPARAM>(selectedSoundPosition));
+    selectedSoundRecord = data == CB_ERR ? nullptr : reinterpret_cast<SoundDeviceRecord*>(data);
+  }
+  if (!WriteSetupFile()) {
+    MessageBoxA(dialog, "Could not write setup.cfg!", kInfoCaption, MB_OK);
+    return;
+  }
+  SendMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog(dialog);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_DRIVER_LIST:
+          if (HIWORD(wParam) == CBN_SELCHANGE) OnDriverChosen(dialog);
+          break;
+        case IDC_MODE_LIST:
+          if (HIWORD(wParam) == CBN_SELCHANGE) OnModeChosen(dialog);
+          break;
+        case IDC_OK:
+          OnOk(dialog);
+          break;
+        case IDC_CANCEL:
+          SendMessageA(dialog, WM_CLOSE, 0, 0);
+          break;
+        default:
+          break;
+      }
+      return TRUE;
+    case WM_CLOSE:
+      D3DXUninitialize();
+      DestroyWindow(dialog);
+      return TRUE;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

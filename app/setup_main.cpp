@@ -1,0 +1,23 @@
+// Program entry: read the old choice, open the dialog, run the message loop.
+#include "app/resource.h"
+#include "app/setup_state.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
+                   int showCommand) {
+  ReadSetupFile();
+  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_SETUP), nullptr,
+                                   SetupDialogProc, 0);
+  // Without its window nothing could ever end the loop below.
+  if (dialog == nullptr) return 1;
+  ShowWindow(dialog, showCommand);
+
+  // Keyboard messages are not passed through the dialog manager.
+  MSG message = {};
+  BOOL got;
+  while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  if (got < 0) return 1;
+  return static_cast<int>(message.wParam);
+}

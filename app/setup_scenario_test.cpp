@@ -1,0 +1,316 @@
+// The setup program as a player meets it: the built program on a simulated
+// machine, its dialog driven by the script front end, judged by what it
+// shows and by the setup.cfg it leaves in its working folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const char kNotAll[] = "MessageBox \"Setup Info!\": Not all target selected!\n";
+const char kCouldNotWrite[] = "MessageBox \"Setup Info!\": Could not write setup.cfg!\n";
+const char kNoFile[] = "<no setup.cfg>";
+
+struct Result {
+  int exitCode;
+  std::string output;
+  std::string errors;
+};
+
+class SetupScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "setup_scenario_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string Machine(const std::string& name) { return std::string(MACHINES_DIR) + "/" + name; }
+
+  std::string WriteMachine(const std::string& json) {
+    const std::string path = dir_ + "/machine.json";
+    WriteFile(path, json);
+    return path;
+  }
+
+  // Runs the program in the test's folder; `shellPrefix` runs first in the
+  // same shell (limits, for instance).
+  Result RunSetup(const std::string& machine, const std::string& script,
+                  const std::string& shellPrefix = "") {
+    WriteFile(dir_ + "/script.txt", script);
+    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " exec '" SETUP_PROGRAM "' --machine '" +
+                                machine + "' --windows-dir '" + dir_ + "/windows' --script script.txt 2>errors.txt";
+    Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "", "popen failed"};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.errors = ReadFile(dir_ + "/errors.txt");
+    return result;
+  }
+
+  std::string SetupFile() const {
+    const std::string path = dir_ + "/setup.cfg";
+    return std::filesystem::exists(path) ? ReadFile(path) : kNoFile;
+  }
+  void WriteSetupFile(const std::string& text) const { WriteFile(dir_ + "/setup.cfg", text); }
+
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string dir_;
+};
+
+// Devices of setup_three_adapters.json by handle: 0 Old Adapter \ Old HAL,
+// 1 Second Adapter \ Second HAL, 2 Primary Adapter \ Primary HAL,
+// 3 Primary Adapter \ Primary TnL HAL. The primary adapter's plain modes:
+// 0 320x200x8, 1 640x480x16 (at three rates), 2 640x480x32, 3 800x600x16,
+// 4 1024x768x16. Sound devices reported: Primary Sound Driver, Beta, Alpha.
+const char kChosenPrimary[] =
+    "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\n"
+    "MODE:        [3] 800x600x16\n"
+    "SOUNDDRIVER: [2] Primary Sound Driver\n";
+
+struct Case {
+  const char* name;
+  const char* before;  // setup.cfg before the run, or null
+  const char* script;
+  std::string output;
+  const char* after;  // setup.cfg after the run (kNoFile: none)
+};
+
+TEST_F(SetupScenario, ThreeAdapters) {
+  const Case cases[] = {
+      {"choosing everything; sorted sounds; a mode at several rates listed once", nullptr,
+       "list driver\nselect driver 2\nlist mode\nselect mode 2\nlist sound\nselect sound 2\n"
+       "check on\nclick ok\n",
+       "0\tOld Adapter \\ Old HAL\n1\tSecond Adapter \\ Second HAL\n2\tPrimary Adapter \\ Primary HAL\n"
+       "3\tPrimary Adapter \\ Primary TnL HAL\n"
+       "0\t640x480x16\n1\t640x480x32\n2\t800x600x16\n"
+       "0\tAlpha\n1\tBeta\n2\tPrimary Sound Driver\n",
+       kChosenPrimary},
+      {"an unchanged dialog reports what is missing", nullptr, "click ok\n", kNotAll, kNoFile},
+      {"another driver empties the mode list and its choice", nullptr,
+       "select driver 2\nselect mode 0\nselect driver 1\nlist mode\nclick ok\nselect mode 1\nclick ok\n",
+       std::string("0\t512x384x16\n1\t800x600x32\n") + kNotAll,
+       "D3DDRIVER:   [1] Second Adapter \\ Second HAL\nMODE:        [1] 800x600x32\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"a driver without an allowed mode", nullptr, "select driver 0\nlist mode\nclick ok\n", kNotAll,
+       kNoFile},
+      {"sounds ticked without a device, then unticked", nullptr,
+       "select driver 3\nselect mode 0\ncheck on\nclick ok\ncheck off\nclick ok\n", kNotAll,
+       "D3DDRIVER:   [3] Primary Adapter \\ Primary TnL HAL\nMODE:        [1] 640x480x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"a device chosen with sounds off", nullptr, "select driver 1\nselect mode 0\nselect sound 0\nclick ok\n",
+       "",
+       "D3DDRIVER:   [1] Second Adapter \\ Second HAL\nMODE:        [0] 512x384x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"cancel writes nothing", "keep\n",
+       "select driver 2\nselect mode 2\nselect sound 2\ncheck on\nclick cancel\n", "", "keep\n"},
+      {"the close box writes nothing", "keep\n", "select driver 2\nselect mode 2\nclose\n", "", "keep\n"},
+      {"the end of the script closes without writing", nullptr, "select driver 2\nselect mode 2\n", "",
+       kNoFile},
+      {"preselection: the saved choice comes back", kChosenPrimary, "click ok\n", "", kChosenPrimary},
+      {"preselection: a device by its description, wherever it now stands",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [0] Primary Sound Driver\n",
+       "click ok\n", "", kChosenPrimary},
+      {"preselection: sounds saved as disabled stay off",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n",
+       "select sound 0\nclick ok\n", "",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"preselection: a driver whose name changed is not chosen",
+       "D3DDRIVER:   [2] Primary Adapter \\ Other HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [2] Primary Sound Driver\n",
+       "click ok\n", kNotAll,
+       "D3DDRIVER:   [2] Primary Adapter \\ Other HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [2] Primary Sound Driver\n"},
+      {"preselection: a name under another handle is not chosen",
+       "D3DDRIVER:   [1] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n",
+       "click ok\nlist mode\n", kNotAll,
+       "D3DDRIVER:   [1] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"preselection: a mode whose index and size disagree is not chosen",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [2] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n",
+       "click ok\nselect mode 1\nclick ok\n", kNotAll,
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [2] 640x480x32\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"preselection: a sound device that is gone leaves the box ticked and none chosen",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [0] Gamma\n",
+       "click ok\ncheck off\nclick ok\n", kNotAll,
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "SOUNDDRIVER: [-1] DISABLED\n"},
+      {"preselection: a damaged file chooses nothing",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n", "click ok\n",
+       kNotAll, "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ + "/setup.cfg");
+    if (c.before != nullptr) WriteSetupFile(c.before);
+    const Result result = RunSetup(Machine("setup_three_adapters.json"), c.script);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(SetupFile(), c.after);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/setup.cfg.new"));
+  }
+}
+
+TEST_F(SetupScenario, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
+  const std::string choose = "select driver 2\nselect mode 2\nselect sound 2\ncheck on\n";
+  const struct {
+    const char* name;
+    const char* shellPrefix;
+    bool blockNewFile;
+  } ways[] = {
+      {"the new file cannot be created", "", true},
+      {"the disk takes no more data", "trap '' XFSZ; ulimit -f 0;", false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    WriteSetupFile("old\n");
+    if (way.blockNewFile) std::filesystem::create_directory(dir_ + "/setup.cfg.new");
+    const Result result =
+        RunSetup(Machine("setup_three_adapters.json"), choose + "click ok\nlist mode\n", way.shellPrefix);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output, std::string(kCouldNotWrite) + "0\t640x480x16\n1\t640x480x32\n2\t800x600x16\n");
+    EXPECT_EQ(SetupFile(), "old\n");
+    std::filesystem::remove_all(dir_ + "/setup.cfg.new");
+  }
+}
+
+TEST_F(SetupScenario, AMalformedOrImpossibleScriptStopsWithItsLineAndWritesNothing) {
+  Result result =
+      RunSetup(Machine("setup_three_adapters.json"), "select driver 2\nselect mode 2\nclick ok\nclik ok\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errors.find("line 4: unknown command 'clik'"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(SetupFile(), kNoFile);
+
+  result = RunSetup(Machine("setup_three_adapters.json"), "select driver 2\nselect mode 5\nclick ok\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errors.find("line 2: the mode list has 3 entries"), std::string::npos) << result.errors;
+  EXPECT_EQ(SetupFile(), kNoFile);
+}
+
+TEST_F(SetupScenario, NoHardwareDeviceAndNoSoundDevice) {
+  const Result result = RunSetup(Machine("setup_software_only.json"),
+                                 "list driver\nlist sound\nclick ok\ncheck on\nclick ok\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output, std::string(kNotAll) + kNotAll);
+  EXPECT_EQ(SetupFile(), kNoFile);
+}
+
+TEST_F(SetupScenario, EqualAndPrefixNamesEachKeepTheirOwnDevice) {
+  const char* listing =
+      "0\tTwin Adapter \\ Twin HAL Plus\n1\tTwin Adapter \\ Twin HAL\n2\tTwin Adapter \\ Twin HAL\n"
+      "0\tSpeaker\n1\tSpeaker\n2\tSpeakers\n";
+  for (int driver = 0; driver < 3; ++driver) {
+    SCOPED_TRACE(driver);
+    std::filesystem::remove(dir_ + "/setup.cfg");
+    const Result result = RunSetup(Machine("setup_equal_names.json"),
+                                   "list driver\nlist sound\nselect driver " + std::to_string(driver) +
+                                       "\nselect mode 0\nselect sound 1\ncheck on\nclick ok\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output, listing);
+    EXPECT_EQ(SetupFile(), "D3DDRIVER:   [" + std::to_string(driver) + "] Twin Adapter \\ " +
+                               (driver == 0 ? "Twin HAL Plus" : "Twin HAL") +
+                               "\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [1] Speaker\n");
+  }
+}
+
+// A machine of `drivers` adapters named "Adapter NN" (reported in that
+// order), each with a HAL and a TnL HAL, and the given modes and sounds.
+std::string GeneratedMachine(int drivers, const std::string& modes, int sounds) {
+  std::string json = "{\"directDraw\": {\"drivers\": [";
+  for (int i = 1; i <= drivers; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof(number), "%02d", i);
+    const std::string guid =
+        i == 1 ? "null" : "\"{B" + std::to_string(1000000 + i) + "-0000-0000-0000-000000000000}\"";
+    json += std::string(i == 1 ? "" : ", ") + "{\"guid\": " + guid + ", \"description\": \"Adapter " +
+            number + "\", \"deviceIdentifier\": \"{A" + std::to_string(1000000 + i) +
+            "-0000-0000-0000-000000000000}\", \"modes\": [" + modes +
+            "], \"d3dDevices\": [{\"type\": \"HAL\", \"description\": \"HAL\"},"
+            " {\"type\": \"TNLHAL\", \"description\": \"TnL\"}]}";
+  }
+  json += "]}, \"directSound\": {\"devices\": [";
+  // Reported from the last name to the first, so that the sorted list
+  // shows which of them were kept.
+  for (int i = sounds; i >= 1; --i) {
+    char device[128];
+    std::snprintf(device, sizeof(device), "%s{\"description\": \"Device %02d\"}", i == sounds ? "" : ", ", i);
+    json += device;
+  }
+  return json + "]}}";
+}
+
+TEST_F(SetupScenario, OnlyTheFirst32DevicesAreDescribedAndListed) {
+  // 17 adapters make 34 devices; the first adapter reported gets handles 32 and 33.
+  const std::string machine =
+      WriteMachine(GeneratedMachine(17, "{\"width\": 640, \"height\": 480, \"bpp\": 16}", 0));
+  const Result result = RunSetup(machine, "list driver\nselect driver 31\nselect mode 0\nclick ok\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::string expected;
+  for (int handle = 0; handle < 32; ++handle) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "%d\tAdapter %02d \\ %s\n", handle, 17 - handle / 2,
+                  handle % 2 == 0 ? "HAL" : "TnL");
+    expected += line;
+  }
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(SetupFile(),
+            "D3DDRIVER:   [31] Adapter 02 \\ TnL\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [-1] DISABLED\n");
+}
+
+TEST_F(SetupScenario, OnlyTheFirst64ModesAreFetched) {
+  // 63 small modes come first in the plain list; 512x384x16 is mode 63,
+  // 512x384x32 and 640x480x16 lie beyond the first 64.
+  std::string modes;
+  for (int i = 0; i < 63; ++i) modes += "{\"width\": " + std::to_string(200 + i) + ", \"height\": 150, \"bpp\": 8}, ";
+  modes += "{\"width\": 512, \"height\": 384, \"bpp\": 16}, {\"width\": 512, \"height\": 384, \"bpp\": 32},"
+           " {\"width\": 640, \"height\": 480, \"bpp\": 16}";
+  const Result result = RunSetup(WriteMachine(GeneratedMachine(1, modes, 0)),
+                                 "select driver 0\nlist mode\nselect mode 0\nclick ok\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output, "0\t512x384x16\n");
+  EXPECT_EQ(SetupFile(),
+            "D3DDRIVER:   [0] Adapter 01 \\ HAL\nMODE:        [63] 512x384x16\nSOUNDDRIVER: [-1] DISABLED\n");
+}
+
+TEST_F(SetupScenario, OnlyTheFirst20SoundDevicesAreListed) {
+  const Result result =
+      RunSetup(WriteMachine(GeneratedMachine(1, "{\"width\": 640, \"height\": 480, \"bpp\": 16}", 25)),
+               "list sound\nselect driver 0\nselect mode 0\nselect sound 19\ncheck on\nclick ok\n");
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "%d\tDevice %02d\n", i, i + 6);
+    expected += line;
+  }
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(SetupFile(),
+            "D3DDRIVER:   [0] Adapter 01 \\ HAL\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [19] Device 25\n");
+}
+
+}  // namespace

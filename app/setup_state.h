@@ -1,0 +1,82 @@
+// The setup program's state: fixed-capacity tables that live for the whole
+// run and are touched only on the thread that runs the dialog.
+#ifndef APP_SETUP_STATE_H_
+#define APP_SETUP_STATE_H_
+
+#include "enum/d3dx.h"
+#include "platform/platform.h"
+
+constexpr int kMaxDescribedDevices = 32;
+constexpr int kMaxFetchedModes = 64;
+constexpr int kMaxSoundDevices = 20;
+constexpr int kMaxAllowedModes = 64;
+// Texts in the tables and in setup.cfg: 255 characters and a terminator.
+constexpr int kTextSize = 256;
+
+// One display mode the dialog offers; the refresh field is not compared.
+struct AllowedMode {
+  DWORD width;
+  DWORD height;
+  DWORD bitsPerPixel;
+  DWORD refreshRate;
+};
+
+struct SoundDeviceRecord {
+  GUID guid;  // all zero for the device reported without one
+  char description[kTextSize];
+};
+
+// What ReadSetupFile found in an existing setup.cfg. A line counts only when
+// every field of it was read; the names are the texts after the brackets.
+struct SetupFileContents {
+  bool driverRead;
+  int driverHandle;
+  char driverName[kTextSize];
+  bool modeRead;
+  int modeIndex;
+  DWORD modeWidth;
+  DWORD modeHeight;
+  DWORD modeBitsPerPixel;
+  bool soundRead;
+  int soundPosition;  // -1: the disabled form
+  char soundName[kTextSize];
+};
+
+extern DWORD deviceCount;
+extern DeviceDescription deviceDescriptions[kMaxDescribedDevices];
+extern DWORD modeCount;
+extern VideoMode modeRecords[kMaxFetchedModes];
+extern int listedModeIndex[kMaxFetchedModes];
+extern int listedModeCount;
+extern int selectedDriver;
+extern int selectedMode;
+extern int selectedSoundPosition;
+extern SoundDeviceRecord* selectedSoundRecord;
+extern int soundEnabled;
+
+extern AllowedMode AllowedModeTable[kMaxAllowedModes];
+extern int allowedModeCount;
+
+extern SoundDeviceRecord soundDevices[kMaxSoundDevices];
+extern DWORD soundDeviceCount;
+
+extern SetupFileContents parsedSetup;
+
+// True when AllowedModeTable holds the mode's width, height and depth.
+bool IsAllowedMode(const VideoMode& mode);
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Adds one reported sound device to the list whose window `context` is.
+BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module,
+                                  LPVOID context);
+
+// Writes the choice to setup.cfg in the working directory, replacing the old
+// file only once the new one is complete. False when it could not be written;
+// the old file is then as it was.
+bool WriteSetupFile();
+// Parses setup.cfg in the working directory into parsedSetup; a missing or
+// damaged file leaves the lines it could not read marked unread.
+void ReadSetupFile();
+
+#endif  // APP_SETUP_STATE_H_

@@ -1,0 +1,161 @@
+// The control models: combo box, button (push button, check box, group
+// box) and static control, answering the messages the platform's controls
+// answer, with the platform's results.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/dialog/window_system.h"
+
+namespace dlghost {
+namespace {
+
+bool Ignorable(unsigned char c) { return c == '-' || c == '\''; }
+
+int Weight(unsigned char c) {
+  if (c >= 0x80) return 0x400 + c;
+  if (std::isalpha(c)) return 0x300 + std::tolower(c);
+  if (std::isdigit(c)) return 0x200 + c;
+  if (c >= 0x20) return 0x100 + c;
+  return c;
+}
+
+int CompareWeights(const std::string& a, const std::string& b, bool skipIgnorable) {
+  size_t i = 0;
+  size_t j = 0;
+  for (;;) {
+    while (skipIgnorable && i < a.size() && Ignorable(static_cast<unsigned char>(a[i]))) ++i;
+    while (skipIgnorable && j < b.size() && Ignorable(static_cast<unsigned char>(b[j]))) ++j;
+    if (i == a.size() || j == b.size()) {
+      return (i == a.size() ? 0 : 1) - (j == b.size() ? 0 : 1);
+    }
+    const int difference =
+        Weight(static_cast<unsigned char>(a[i])) - Weight(static_cast<unsigned char>(b[j]));
+    if (difference != 0) return difference < 0 ? -1 : 1;
+    ++i;
+    ++j;
+  }
+}
+
+}  // namespace
+
+int CompareListText(const std::string& a, const std::string& b) {
+  const int primary = CompareWeights(a, b, true);
+  return primary != 0 ? primary : CompareWeights(a, b, false);
+}
+
+LRESULT Window::Procedure(UINT, WPARAM, LPARAM) { return 0; }
+
+void Window::NotifyParent(WORD code) {
+  if (parent == nullptr) return;
+  SendMessageA(parent->handle, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(handle));
+}
+
+bool ComboBox::Valid(WPARAM index) const {
+  const INT_PTR position = static_cast<INT_PTR>(index);
+  return position >= 0 && static_cast<size_t>(position) < items_.size();
+}
+
+LRESULT ComboBox::Insert(size_t position, const char* text) {
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), Item{text, 0});
+  // The selected entry stays selected when others are inserted before it.
+  if (selection_ >= 0 && static_cast<size_t>(selection_) >= position) ++selection_;
+  return static_cast<LRESULT>(position);
+}
+
+LRESULT ComboBox::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(lParam);
+  switch (message) {
+    case CB_ADDSTRING: {
+      if (text == nullptr) return CB_ERR;
+      size_t position = items_.size();
+      if ((style & CBS_SORT) != 0) {
+        // After every entry that does not sort behind the new one.
+        position = static_cast<size_t>(
+            std::upper_bound(items_.begin(), items_.end(), std::string(text),
+                             [](const std::string& value, const Item& item) {
+                               return CompareListText(value, item.text) < 0;
+                             }) -
+            items_.begin());
+      }
+      return Insert(position, text);
+    }
+    case CB_INSERTSTRING: {
+      if (text == nullptr) return CB_ERR;
+      const INT_PTR position = static_cast<INT_PTR>(wParam);
+      if (position == -1) return Insert(items_.size(), text);
+      if (position < 0 || static_cast<size_t>(position) > items_.size()) return CB_ERR;
+      return Insert(static_cast<size_t>(position), text);
+    }
+    case CB_SETITEMDATA:
+      if (!Valid(wParam)) return CB_ERR;
+      items_[wParam].data = lParam;
+      return TRUE;
+    case CB_GETITEMDATA:
+      return Valid(wParam) ? items_[wParam].data : CB_ERR;
+    case CB_GETCURSEL:
+      return selection_;
+    case CB_SETCURSEL:
+      // An index out of range (or -1) clears the selection.
+      if (!Valid(wParam)) {
+        selection_ = -1;
+        return CB_ERR;
+      }
+      selection_ = static_cast<int>(wParam);
+      return selection_;
+    case CB_RESETCONTENT:
+      items_.clear();
+      selection_ = -1;
+      return CB_OKAY;
+    case CB_GETCOUNT:
+      return static_cast<LRESULT>(items_.size());
+    case CB_GETLBTEXTLEN:
+      return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : CB_ERR;
+    case CB_GETLBTEXT: {
+      if (!Valid(wParam) || lParam == 0) return CB_ERR;
+      const std::string& entry = items_[wParam].text;
+      std::memcpy(reinterpret_cast<char*>(lParam), entry.c_str(), entry.size() + 1);
+      return static_cast<LRESULT>(entry.size());
+    }
+    case kUserPickEntry:
+      if (!Enabled() || !Valid(wParam)) return FALSE;
+      selection_ = static_cast<int>(wParam);
+      NotifyParent(CBN_SELCHANGE);
+      return TRUE;
+    default:
+      return 0;
+  }
+}
+
+Button::Type Button::type() const {
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+      return Type::kCheckBox;
+    case BS_AUTOCHECKBOX:
+      return Type::kAutoCheckBox;
+    case BS_GROUPBOX:
+      return Type::kGroupBox;
+    default:
+      return Type::kPush;
+  }
+}
+
+LRESULT Button::Procedure(UINT message, WPARAM wParam, LPARAM) {
+  const bool checkable = type() == Type::kCheckBox || type() == Type::kAutoCheckBox;
+  switch (message) {
+    case BM_GETCHECK:
+      return checkable ? check_ : BST_UNCHECKED;
+    case BM_SETCHECK:
+      if (checkable) check_ = wParam == BST_UNCHECKED ? BST_UNCHECKED : BST_CHECKED;
+      return 0;
+    case BM_CLICK:
+      if (!Enabled() || type() == Type::kGroupBox) return 0;
+      if (type() == Type::kAutoCheckBox) check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+      NotifyParent(BN_CLICKED);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace dlghost

@@ -1,0 +1,39 @@
+// The options of our Linux programs' hosts, which set up the substitute
+// platform before the program's own entry runs:
+//   --machine FILE      the simulated machine (default: the built-in one)
+//   --windows-dir DIR   the folder reported as the Windows directory, where
+//                       the capability cache lives; created if missing
+//   --script FILE|-     (setup only) run the dialog from a script
+#ifndef PLATFORM_DIALOG_HOST_OPTIONS_H_
+#define PLATFORM_DIALOG_HOST_OPTIONS_H_
+
+#include <string>
+
+namespace dlghost {
+
+struct HostOptions {
+  std::string machineFile;  // empty: the built-in machine
+  std::string windowsDir;   // empty: DefaultWindowsDirectory()
+  bool script = false;
+  std::string scriptFile;  // "-" for standard input
+  bool help = false;
+};
+
+// Reads argv[1..]. `acceptScript` admits --script. False with a message for
+// an unknown option, a missing value or a stray argument.
+bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* options,
+                      std::string* error);
+
+std::string HostUsage(const std::string& program, bool acceptScript);
+
+// The per-user data folder: $XDG_DATA_HOME/d3dx-setup, else
+// ~/.local/share/d3dx-setup. Empty when no home folder is known.
+std::string DefaultWindowsDirectory();
+
+// Creates `dir` and the folders above it as needed; *absolute receives its
+// absolute path, which stays right whatever the program's working folder.
+bool PrepareDirectory(const std::string& dir, std::string* absolute, std::string* error);
+
+}  // namespace dlghost
+
+#endif  // PLATFORM_DIALOG_HOST_OPTIONS_H_

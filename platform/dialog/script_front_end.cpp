@@ -1,0 +1,204 @@
+#include "platform/dialog/script_front_end.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+
+namespace dlghost {
+namespace {
+
+bool IsListName(const std::string& name) {
+  return name == "driver" || name == "mode" || name == "sound";
+}
+
+bool ParsePosition(const std::string& text, int* position) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  *position = std::atoi(text.c_str());
+  return true;
+}
+
+// Parses one line; an empty or comment-only line yields no command.
+bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* commands,
+               std::string* error) {
+  std::string text = raw.substr(0, raw.find('#'));
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  if (words.empty()) return true;
+
+  const std::string where = "line " + std::to_string(number) + ": ";
+  ScriptCommand command{ScriptCommand::Kind::kClose, number, "", 0, false};
+  const std::string& verb = words[0];
+  const size_t arguments = words.size() - 1;
+  if (verb == "select") {
+    if (arguments != 2 || !IsListName(words[1])) {
+      *error = where + "expected: select driver|mode|sound POSITION";
+      return false;
+    }
+    if (!ParsePosition(words[2], &command.position)) {
+      *error = where + "'" + words[2] + "' is not a position (0, 1, 2, ...)";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kSelect;
+    command.target = words[1];
+  } else if (verb == "check") {
+    if (arguments != 1 || (words[1] != "on" && words[1] != "off")) {
+      *error = where + "expected: check on|off";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kCheck;
+    command.on = words[1] == "on";
+  } else if (verb == "click") {
+    if (arguments != 1 || (words[1] != "ok" && words[1] != "cancel")) {
+      *error = where + "expected: click ok|cancel";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kClick;
+    command.target = words[1];
+  } else if (verb == "close") {
+    if (arguments != 0) {
+      *error = where + "expected: close";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kClose;
+  } else if (verb == "list") {
+    if (arguments != 1 || !IsListName(words[1])) {
+      *error = where + "expected: list driver|mode|sound";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kList;
+    command.target = words[1];
+  } else {
+    *error = where + "unknown command '" + verb + "' (select, check, click, close, list)";
+    return false;
+  }
+  commands->push_back(command);
+  return true;
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, std::vector<ScriptCommand>* commands, std::string* error) {
+  commands->clear();
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!ParseLine(line, number, commands, error)) return false;
+  }
+  if (in.bad()) {
+    *error = "the script could not be read";
+    return false;
+  }
+  return true;
+}
+
+ScriptFrontEnd::ScriptFrontEnd(std::vector<ScriptCommand> commands, ScriptBindings bindings,
+                               std::FILE* out, std::FILE* err)
+    : commands_(std::move(commands)), bindings_(std::move(bindings)), out_(out), err_(err) {}
+
+void ScriptFrontEnd::Fail(int line, const std::string& message) {
+  std::fprintf(err_, "script line %d: %s\n", line, message.c_str());
+  failed_ = true;
+}
+
+Window* ScriptFrontEnd::Control(DialogWindow* dialog, int id, const ScriptCommand& command,
+                                const char* what) {
+  Window* control = LookUp(GetDlgItem(dialog->handle, id));
+  if (control == nullptr) Fail(command.line, std::string("the dialog has no ") + what);
+  return control;
+}
+
+bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
+  switch (command.kind) {
+    case ScriptCommand::Kind::kList: {
+      Window* list = Control(dialog, bindings_.lists[command.target], command, "such list");
+      if (list == nullptr) return false;
+      // Read as the program itself would read the list.
+      const LRESULT count = SendMessageA(list->handle, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(list->handle, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+        SendMessageA(list->handle, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(text.size() - 1);
+        std::fprintf(out_, "%ld\t%s\n", static_cast<long>(i), text.c_str());
+      }
+      std::fflush(out_);
+      return false;
+    }
+    case ScriptCommand::Kind::kSelect: {
+      Window* list = Control(dialog, bindings_.lists[command.target], command, "such list");
+      if (list == nullptr) return false;
+      const LRESULT count = SendMessageA(list->handle, CB_GETCOUNT, 0, 0);
+      if (command.position >= count) {
+        Fail(command.line, "the " + command.target + " list has " + std::to_string(count) +
+                               " entries, none at position " + std::to_string(command.position));
+        return false;
+      }
+      PostMessageA(list->handle, kUserPickEntry, static_cast<WPARAM>(command.position), 0);
+      return true;
+    }
+    case ScriptCommand::Kind::kCheck: {
+      Window* box = Control(dialog, bindings_.checkBox, command, "check box");
+      if (box == nullptr) return false;
+      const bool ticked = SendMessageA(box->handle, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (ticked == command.on) return false;
+      PostMessageA(box->handle, BM_CLICK, 0, 0);
+      return true;
+    }
+    case ScriptCommand::Kind::kClick: {
+      Window* button = Control(dialog, bindings_.buttons[command.target], command, "such button");
+      if (button == nullptr) return false;
+      PostMessageA(button->handle, BM_CLICK, 0, 0);
+      return true;
+    }
+    case ScriptCommand::Kind::kClose:
+      PostMessageA(dialog->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+  }
+  return false;
+}
+
+void ScriptFrontEnd::AwaitInput() {
+  while (next_ < commands_.size() && !failed_) {
+    const ScriptCommand& command = commands_[next_];
+    std::vector<DialogWindow*> dialogs = LiveDialogs();
+    if (dialogs.empty()) break;
+    ++next_;
+    if (Run(command, dialogs.front())) return;
+  }
+  // The script is over, or stopped at a fault: the user leaves with the close
+  // box, which writes nothing.
+  std::vector<DialogWindow*> dialogs = LiveDialogs();
+  if (!dialogs.empty() && !closing_) {
+    closing_ = true;
+    PostMessageA(dialogs.front()->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return;
+  }
+  // Nothing the user could still do would end the program's loop.
+  std::fprintf(err_, "script: %s\n",
+               dialogs.empty() ? "no dialog is open and the program goes on waiting"
+                               : "the dialog did not close from its close box");
+  failed_ = true;
+  PostQuitMessage(1);
+}
+
+int ScriptFrontEnd::ShowMessageBox(HWND, const std::string& text, const std::string& caption,
+                                   UINT) {
+  std::fprintf(out_, "MessageBox \"%s\": %s\n", caption.c_str(), text.c_str());
+  std::fflush(out_);
+  return IDOK;
+}
+
+bool ScriptFrontEnd::Finish() {
+  if (!failed_ && next_ < commands_.size()) {
+    Fail(commands_[next_].line, "not run: the dialog had already closed");
+  }
+  return !failed_;
+}
+
+}  // namespace dlghost

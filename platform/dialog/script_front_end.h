@@ -1,0 +1,77 @@
+// The headless front end: a script plays the user.
+//
+// One command a line; '#' starts a comment; lists are named driver, mode and
+// sound:
+//   select LIST POSITION   the user picks that entry (the dialog is told)
+//   check on | check off   the user sets the "Enable Sounds" box
+//   click ok | click cancel
+//   close                  the user presses the caption's close box
+//   list LIST              prints "POSITION<tab>TEXT" for every entry
+// Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
+// A script that ends with the dialog open closes it with the close box.
+#ifndef PLATFORM_DIALOG_SCRIPT_FRONT_END_H_
+#define PLATFORM_DIALOG_SCRIPT_FRONT_END_H_
+
+#include <cstdio>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/window_system.h"
+
+namespace dlghost {
+
+struct ScriptCommand {
+  enum class Kind { kSelect, kCheck, kClick, kClose, kList };
+  Kind kind;
+  int line;
+  std::string target;  // the list (select, list) or the button (click)
+  int position;        // select
+  bool on;             // check
+};
+
+// Reads a whole script. On the first malformed line returns false with
+// "line N: what is wrong" in *error.
+bool ParseScript(std::istream& in, std::vector<ScriptCommand>* commands, std::string* error);
+
+// The controls a script's names stand for.
+struct ScriptBindings {
+  std::map<std::string, int> lists;    // list name -> control identifier
+  std::map<std::string, int> buttons;  // button name -> control identifier
+  int checkBox = 0;
+};
+
+class ScriptFrontEnd : public FrontEnd {
+ public:
+  // Listings and message boxes go to `out`, faults of the run to `err`.
+  ScriptFrontEnd(std::vector<ScriptCommand> commands, ScriptBindings bindings, std::FILE* out,
+                 std::FILE* err);
+
+  void AwaitInput() override;
+  int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                     UINT type) override;
+
+  // To be called when the program's loop has ended. False when a line could
+  // not be carried out or was never reached because the dialog had closed;
+  // each such fault has been reported with its line number.
+  bool Finish();
+
+ private:
+  // Carries out one command; true when it posted a message.
+  bool Run(const ScriptCommand& command, DialogWindow* dialog);
+  Window* Control(DialogWindow* dialog, int id, const ScriptCommand& command, const char* what);
+  void Fail(int line, const std::string& message);
+
+  std::vector<ScriptCommand> commands_;
+  ScriptBindings bindings_;
+  std::FILE* out_;
+  std::FILE* err_;
+  size_t next_ = 0;
+  bool failed_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace dlghost
+
+#endif  // PLATFORM_DIALOG_SCRIPT_FRONT_END_H_

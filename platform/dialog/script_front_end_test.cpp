@@ -1,0 +1,141 @@
+// The script front end: what it accepts, what it refuses (with the line),
+// and how its commands reach the dialog as a user's actions would.
+#include "platform/dialog/script_front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/test_dialog.h"
+
+namespace dlghost_test {
+namespace {
+
+TEST(ScriptParsing, ReadsCommandsAndSkipsCommentsBlankLinesAndCarriageReturns) {
+  std::istringstream in(
+      "# a comment\n"
+      "select driver 0   # trailing comment\n"
+      "\r\n"
+      "  check on\r\n"
+      "check off\n"
+      "click ok\n"
+      "click cancel\n"
+      "close\n"
+      "list sound");
+  std::vector<dlghost::ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(dlghost::ParseScript(in, &commands, &error)) << error;
+  ASSERT_EQ(commands.size(), 7u);
+  EXPECT_EQ(commands[0].kind, dlghost::ScriptCommand::Kind::kSelect);
+  EXPECT_EQ(commands[0].target, "driver");
+  EXPECT_EQ(commands[0].position, 0);
+  EXPECT_EQ(commands[0].line, 2);
+  EXPECT_TRUE(commands[1].on);
+  EXPECT_EQ(commands[1].line, 4);
+  EXPECT_FALSE(commands[2].on);
+  EXPECT_EQ(commands[4].target, "cancel");
+  EXPECT_EQ(commands[5].kind, dlghost::ScriptCommand::Kind::kClose);
+  EXPECT_EQ(commands[6].kind, dlghost::ScriptCommand::Kind::kList);
+  EXPECT_EQ(commands[6].line, 9);
+}
+
+TEST(ScriptParsing, RefusesAMalformedLineWithItsNumber) {
+  const char* malformed[] = {
+      "select driver",   "select drivers 1", "select driver -1", "select driver 1x",
+      "select mode 9999999999", "select sound 1 2", "check",  "check yes",
+      "click apply",     "close now",        "list",     "list all", "Select driver 1",
+      "jump",
+  };
+  for (const char* line : malformed) {
+    std::istringstream in(std::string("list driver\n\n") + line + "\nclick ok\n");
+    std::vector<dlghost::ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(dlghost::ParseScript(in, &commands, &error)) << line;
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
+  }
+}
+
+class ScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = std::tmpfile();
+    err_ = std::tmpfile();
+  }
+  void TearDown() override {
+    dlghost::SetFrontEnd(nullptr);
+    std::fclose(out_);
+    std::fclose(err_);
+  }
+
+  // Runs `script` against the test dialog with two sorted entries and
+  // returns whether the front end found the run clean.
+  bool Run(const std::string& script) {
+    HWND dialog = CreateTestDialog();
+    g_closeDestroys = true;
+    SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Beta"));
+    SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Alpha"));
+    std::istringstream in(script);
+    std::vector<dlghost::ScriptCommand> commands;
+    std::string error;
+    EXPECT_TRUE(dlghost::ParseScript(in, &commands, &error)) << error;
+    dlghost::ScriptBindings bindings;
+    bindings.lists = {{"driver", kSortedList}, {"mode", kPlainList}, {"sound", 99}};
+    bindings.buttons = {{"ok", kButton}, {"cancel", kButton}};
+    bindings.checkBox = kCheckBox;
+    dlghost::ScriptFrontEnd frontEnd(commands, bindings, out_, err_);
+    dlghost::SetFrontEnd(&frontEnd);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    const bool clean = frontEnd.Finish();
+    dlghost::SetFrontEnd(nullptr);
+    return clean;
+  }
+
+  static std::string Read(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+TEST_F(ScriptRun, CommandsBecomeTheUsersActionsAndTheEndPressesTheCloseBox) {
+  EXPECT_TRUE(Run("list driver\nselect driver 1\ncheck on\ncheck on\nclick ok\nlist mode\n"));
+  EXPECT_EQ(Read(out_), "0\tAlpha\n1\tBeta\n");
+  ASSERT_EQ(g_received.size(), 5u);
+  EXPECT_EQ(g_received[0].code, CBN_SELCHANGE);
+  EXPECT_EQ(g_received[1].id, kCheckBox) << "ticked once: it was already on the second time";
+  EXPECT_EQ(g_received[2].id, kButton);
+  EXPECT_EQ(g_received[3].message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(g_received[4].message, static_cast<UINT>(WM_DESTROY));
+  EXPECT_EQ(Read(err_), "");
+}
+
+TEST_F(ScriptRun, AMissingEntryStopsTheScriptAndLeavesThroughTheCloseBox) {
+  EXPECT_FALSE(Run("select driver 0\nselect driver 2\nclick ok\n"));
+  EXPECT_EQ(Read(err_), "script line 2: the driver list has 2 entries, none at position 2\n");
+  ASSERT_EQ(g_received.size(), 3u);
+  EXPECT_EQ(g_received[0].code, CBN_SELCHANGE);
+  EXPECT_EQ(g_received[1].message, static_cast<UINT>(WM_CLOSE)) << "OK was never pressed";
+}
+
+TEST_F(ScriptRun, LinesLeftWhenTheDialogHasClosedAreReported) {
+  EXPECT_FALSE(Run("close\nlist driver\n"));
+  EXPECT_EQ(Read(out_), "");
+  EXPECT_EQ(Read(err_), "script line 2: not run: the dialog had already closed\n");
+}
+
+TEST_F(ScriptRun, MessageBoxesArePrintedAndAnsweredOk) {
+  dlghost::ScriptFrontEnd frontEnd({}, {}, out_, err_);
+  EXPECT_EQ(frontEnd.ShowMessageBox(nullptr, "Not all target selected!", "Setup Info!", MB_OK), IDOK);
+  EXPECT_EQ(Read(out_), "MessageBox \"Setup Info!\": Not all target selected!\n");
+}
+
+}  // namespace
+}  // namespace dlghost_test

@@ -1,0 +1,638 @@
+#include "platform/dialog/terminal_front_end.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/dialog/bmp_image.h"
+#include "platform/dialog/resources.h"
+
+namespace dlghost {
+namespace {
+
+// Windows-1252 above 0x7F; 0 where the code page defines no character.
+const wchar_t kCp1252From80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+constexpr int kEscape = 27;
+constexpr int kMinClientColumns = 40;
+
+// The program's texts are single-byte ANSI (Windows-1252); the terminal gets
+// the same characters in its own encoding, or '?' where it has none.
+std::wstring ToScreenText(const std::string& ansi, bool unicode) {
+  std::wstring text;
+  for (unsigned char c : ansi) {
+    wchar_t wide = L'?';
+    if (c >= 0x20 && c < 0x7F) {
+      wide = c;
+    } else if (unicode && c >= 0x80 && c < 0xA0 && kCp1252From80[c - 0x80] != 0) {
+      wide = kCp1252From80[c - 0x80];
+    } else if (unicode && c >= 0xA0) {
+      wide = c;
+    }
+    text += wide;
+  }
+  return text;
+}
+
+struct Rect {
+  int top = 0, left = 0, bottom = 0, right = 0;  // inclusive
+  bool Contains(int row, int column) const {
+    return row >= top && row <= bottom && column >= left && column <= right;
+  }
+};
+
+bool IsGroupBox(const Window& window) {
+  return window.kind == WindowKind::kButton &&
+         static_cast<const Button&>(window).type() == Button::Type::kGroupBox;
+}
+bool IsPicture(const Window& window) {
+  return window.kind == WindowKind::kStatic && (window.style & SS_TYPEMASK) == SS_BITMAP;
+}
+bool IsCheckBox(const Window& window) {
+  if (window.kind != WindowKind::kButton) return false;
+  const Button::Type type = static_cast<const Button&>(window).type();
+  return type == Button::Type::kCheckBox || type == Button::Type::kAutoCheckBox;
+}
+
+// Where dialog units land on the screen. Across, a character is four units,
+// as on the platform, or less when the terminal is narrow. Down, a line is
+// eight units when the terminal is tall enough; on a shorter one the layout
+// is squeezed, but every edge that stands apart in the template (the top of
+// a control, the bottom of a group box or picture) keeps a line of its own,
+// so nothing is drawn over anything else.
+class Layout {
+ public:
+  bool Fit(const DialogWindow& dialog, int lines, int columns) {
+    edges_ = {0, dialog.height};
+    for (const Window* child : dialog.children) {
+      edges_.push_back(child->y);
+      if (IsGroupBox(*child) || IsPicture(*child)) edges_.push_back(child->y + child->height);
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+
+    minLines_ = static_cast<int>(edges_.size()) + 1;
+    minColumns_ = kMinClientColumns + 2;
+    for (double scale = 1.0 / 8; ; scale *= 0.9) {
+      if (scale < 0.01) scale = 0;
+      AssignRows(scale);
+      if (rows_.back() + 2 <= lines || scale == 0) break;
+    }
+    const int height = rows_.back() + 2;
+    columnScale_ = std::min(0.25, static_cast<double>(columns - 2) / std::max(1, dialog.width));
+    const int clientColumns = static_cast<int>(std::lround(dialog.width * columnScale_));
+    if (height > lines || clientColumns < kMinClientColumns) return false;
+    frame_.top = (lines - height) / 2;
+    frame_.left = (columns - clientColumns - 2) / 2;
+    frame_.bottom = frame_.top + height - 1;
+    frame_.right = frame_.left + clientColumns + 1;
+    return true;
+  }
+
+  int Row(int y) const {
+    const auto above = std::upper_bound(edges_.begin(), edges_.end(), y);
+    if (above == edges_.begin()) return frame_.top + 1 + rows_.front();
+    const size_t i = static_cast<size_t>(above - edges_.begin()) - 1;
+    int row = rows_[i];
+    if (i + 1 < edges_.size()) {
+      row += (y - edges_[i]) * (rows_[i + 1] - rows_[i]) / (edges_[i + 1] - edges_[i]);
+    }
+    return frame_.top + 1 + row;
+  }
+  int Column(int x) const { return frame_.left + 1 + static_cast<int>(std::lround(x * columnScale_)); }
+
+  // The cells of a control as it is drawn.
+  Rect Place(const Window& window) const {
+    Rect rect;
+    rect.top = Row(window.y);
+    rect.left = Column(window.x);
+    rect.right = std::max(rect.left, Column(window.x + window.width) - 1);
+    rect.bottom = rect.top;
+    if (IsGroupBox(window)) rect.bottom = Row(window.y + window.height);
+    if (IsPicture(window)) rect.bottom = std::max(rect.top, Row(window.y + window.height) - 1);
+    return rect;
+  }
+
+  const Rect& frame() const { return frame_; }
+  int minLines() const { return minLines_; }
+  int minColumns() const { return minColumns_; }
+
+ private:
+  void AssignRows(double scale) {
+    rows_.clear();
+    for (size_t i = 0; i < edges_.size(); ++i) {
+      int row = static_cast<int>(std::lround(edges_[i] * scale));
+      if (i > 0) row = std::max(row, rows_[i - 1] + 1);
+      rows_.push_back(row);
+    }
+  }
+
+  std::vector<int> edges_;
+  std::vector<int> rows_;  // client line of each edge
+  double columnScale_ = 0.25;
+  Rect frame_;
+  int minLines_ = 0;
+  int minColumns_ = 0;
+};
+
+}  // namespace
+
+class TerminalScreen {
+ public:
+  explicit TerminalScreen(SCREEN* screen) : screen_(screen) {
+    unicode_ = MB_CUR_MAX > 1;
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    curs_set(0);
+    mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+    mouseinterval(0);
+    if (has_colors()) {
+      start_color();
+      use_default_colors();
+      for (short colour = 0; colour < 8; ++colour) init_pair(static_cast<short>(colour + 1), colour, -1);
+      colours_ = true;
+    }
+  }
+
+  ~TerminalScreen() {
+    endwin();
+    delscreen(screen_);
+  }
+
+  void AwaitInput() {
+    for (;;) {
+      DialogWindow* dialog = VisibleDialog();
+      if (dialog == nullptr) {
+        // Nothing on the screen that the user could act on.
+        PostQuitMessage(1);
+        return;
+      }
+      Draw(*dialog);
+      refresh();
+      const int key = getch();
+      if (key == ERR) continue;
+      if (!fits_) {
+        if (key == kEscape) {
+          PostMessageA(dialog->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+          return;
+        }
+        continue;
+      }
+      if (dropped_ != nullptr ? DropDownKey(*dialog, key) : DialogKey(*dialog, key)) return;
+    }
+  }
+
+  int MessageBox(const std::string& text, const std::string& caption) {
+    for (;;) {
+      DialogWindow* dialog = VisibleDialog();
+      erase();
+      if (dialog != nullptr) DrawDialogOnly(*dialog);
+      const Rect button = DrawMessageBox(text, caption);
+      refresh();
+      const int key = getch();
+      if (key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ' || key == kEscape) {
+        return IDOK;
+      }
+      MEVENT event;
+      if (key == KEY_MOUSE && getmouse(&event) == OK && button.Contains(event.y, event.x)) {
+        return IDOK;
+      }
+    }
+  }
+
+ private:
+  static DialogWindow* VisibleDialog() {
+    for (DialogWindow* dialog : LiveDialogs()) {
+      if (dialog->visible) return dialog;
+    }
+    return nullptr;
+  }
+
+  void Put(int row, int column, const std::string& text, int width, attr_t attributes = A_NORMAL) {
+    if (width <= 0) return;
+    std::wstring screenText = ToScreenText(text, unicode_);
+    if (static_cast<int>(screenText.size()) > width) screenText.resize(static_cast<size_t>(width));
+    attron(attributes);
+    mvaddnwstr(row, column, screenText.c_str(), static_cast<int>(screenText.size()));
+    attroff(attributes);
+  }
+
+  void Fill(int row, int left, int right, attr_t attributes) {
+    attron(attributes);
+    for (int column = left; column <= right; ++column) mvaddch(row, column, ' ');
+    attroff(attributes);
+  }
+
+  void Box(const Rect& rect) {
+    mvhline(rect.top, rect.left + 1, ACS_HLINE, rect.right - rect.left - 1);
+    mvhline(rect.bottom, rect.left + 1, ACS_HLINE, rect.right - rect.left - 1);
+    mvvline(rect.top + 1, rect.left, ACS_VLINE, rect.bottom - rect.top - 1);
+    mvvline(rect.top + 1, rect.right, ACS_VLINE, rect.bottom - rect.top - 1);
+    mvaddch(rect.top, rect.left, ACS_ULCORNER);
+    mvaddch(rect.top, rect.right, ACS_URCORNER);
+    mvaddch(rect.bottom, rect.left, ACS_LLCORNER);
+    mvaddch(rect.bottom, rect.right, ACS_LRCORNER);
+  }
+
+  std::vector<Window*> TabStops(const DialogWindow& dialog) const {
+    std::vector<Window*> stops;
+    for (Window* child : dialog.children) {
+      if ((child->style & WS_TABSTOP) != 0 && child->visible && child->Enabled()) stops.push_back(child);
+    }
+    return stops;
+  }
+
+  Window* Focused(DialogWindow& dialog) {
+    Window* focused = LookUp(dialog.focus);
+    if (focused == nullptr || focused->parent != &dialog) {
+      const std::vector<Window*> stops = TabStops(dialog);
+      focused = stops.empty() ? nullptr : stops.front();
+      dialog.focus = focused != nullptr ? focused->handle : nullptr;
+    }
+    return focused;
+  }
+
+  void MoveFocus(DialogWindow& dialog, int step) {
+    const std::vector<Window*> stops = TabStops(dialog);
+    if (stops.empty()) return;
+    const auto at = std::find(stops.begin(), stops.end(), Focused(dialog));
+    const int count = static_cast<int>(stops.size());
+    const int index = at == stops.end() ? 0 : static_cast<int>(at - stops.begin());
+    dialog.focus = stops[static_cast<size_t>(((index + step) % count + count) % count)]->handle;
+  }
+
+  Rect CloseBox() const {
+    const Rect& frame = layout_.frame();
+    return Rect{frame.top, frame.right - 3, frame.top, frame.right - 1};
+  }
+
+  void DrawDialogOnly(DialogWindow& dialog) {
+    fits_ = layout_.Fit(dialog, LINES, COLS);
+    if (!fits_) {
+      Put(0, 0, "The " + dialog.text + " dialog needs a terminal of at least " +
+                    std::to_string(layout_.minColumns()) + " x " + std::to_string(layout_.minLines()) +
+                    " characters; this one is " + std::to_string(COLS) + " x " +
+                    std::to_string(LINES) + ".",
+          COLS);
+      Put(1, 0, "Enlarge it, or press Esc to close the dialog.", COLS);
+      return;
+    }
+    const Rect& frame = layout_.frame();
+    Box(frame);
+    Fill(frame.top, frame.left, frame.right, A_REVERSE);
+    Put(frame.top, frame.left + 1, " " + dialog.text, frame.right - frame.left - 5, A_REVERSE | A_BOLD);
+    const Rect close = CloseBox();
+    Put(close.top, close.left, "[X]", 3, A_REVERSE | A_BOLD);
+
+    Window* focused = Focused(dialog);
+    // Group boxes first: the controls inside them are drawn over their frames.
+    for (Window* child : dialog.children) {
+      if (child->visible && IsGroupBox(*child)) DrawControl(*child, false);
+    }
+    for (Window* child : dialog.children) {
+      if (child->visible && !IsGroupBox(*child)) DrawControl(*child, child == focused);
+    }
+  }
+
+  void Draw(DialogWindow& dialog) {
+    erase();
+    DrawDialogOnly(dialog);
+    if (fits_ && dropped_ != nullptr) DrawDropDown();
+  }
+
+  void DrawControl(const Window& control, bool focused) {
+    const Rect rect = layout_.Place(control);
+    const int width = rect.right - rect.left + 1;
+    const attr_t focus = focused ? A_REVERSE : A_NORMAL;
+    if (IsGroupBox(control)) {
+      Box(rect);
+      Put(rect.top, rect.left + 2, " " + control.text + " ", width - 4);
+    } else if (control.kind == WindowKind::kComboBox) {
+      const ComboBox& list = static_cast<const ComboBox&>(control);
+      const std::string chosen =
+          list.selection() >= 0 ? list.items()[static_cast<size_t>(list.selection())].text : "";
+      Fill(rect.top, rect.left, rect.right, focus | A_UNDERLINE);
+      Put(rect.top, rect.left, chosen, width - 2, focus | A_UNDERLINE);
+      Put(rect.top, rect.right - 1, "[v]", 3, focus | A_BOLD);
+    } else if (IsCheckBox(control)) {
+      const bool ticked = static_cast<const Button&>(control).check() == BST_CHECKED;
+      Put(rect.top, rect.left, ticked ? "[x]" : "[ ]", 3, A_BOLD);
+      Put(rect.top, rect.left + 4, control.text, width - 4, focus);
+    } else if (control.kind == WindowKind::kButton) {
+      Fill(rect.top, rect.left, rect.right, focus);
+      Put(rect.top, rect.left, "[", 1, focus | A_BOLD);
+      Put(rect.top, rect.right, "]", 1, focus | A_BOLD);
+      const int textWidth = std::min(static_cast<int>(control.text.size()), width - 2);
+      Put(rect.top, rect.left + (width - textWidth) / 2, control.text, textWidth, focus | A_BOLD);
+    } else if (IsPicture(control)) {
+      DrawPicture(control, rect);
+    } else if (control.kind == WindowKind::kStatic) {
+      const int textWidth = std::min(static_cast<int>(control.text.size()), width);
+      int left = rect.left;
+      if ((control.style & SS_TYPEMASK) == SS_CENTER) left += (width - textWidth) / 2;
+      if ((control.style & SS_TYPEMASK) == SS_RIGHT) left += width - textWidth;
+      Put(rect.top, left, control.text, textWidth);
+    }
+  }
+
+  // A picture drawn with characters of its brightness, in the nearest of the
+  // terminal's eight colours where it has them.
+  void DrawPicture(const Window& control, const Rect& rect) {
+    const BitmapResource* resource = FindBitmap(control.textResourceId);
+    Image image;
+    if (resource == nullptr || !DecodeBmp(resource->bytes, resource->size, &image)) return;
+    static const char kRamp[] = " .:-=+*#%@";
+    const int rows = rect.bottom - rect.top + 1;
+    const int columns = rect.right - rect.left + 1;
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const int x0 = column * image.width / columns;
+        const int x1 = std::max(x0 + 1, (column + 1) * image.width / columns);
+        const int y0 = row * image.height / rows;
+        const int y1 = std::max(y0 + 1, (row + 1) * image.height / rows);
+        long red = 0, green = 0, blue = 0, count = 0;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            const Rgb& pixel = image.At(x, y);
+            red += pixel.red;
+            green += pixel.green;
+            blue += pixel.blue;
+            ++count;
+          }
+        }
+        red /= count;
+        green /= count;
+        blue /= count;
+        const long brightness = (red * 299 + green * 587 + blue * 114) / 1000;
+        const char shade = kRamp[brightness * 9 / 255];
+        attr_t attributes = A_NORMAL;
+        if (colours_) {
+          const long top = std::max({red, green, blue, 1L});
+          // Channels near the strongest one make up the colour.
+          const short colour = static_cast<short>((red * 2 > top ? COLOR_RED : 0) |
+                                                  (green * 2 > top ? COLOR_GREEN : 0) |
+                                                  (blue * 2 > top ? COLOR_BLUE : 0));
+          attributes = COLOR_PAIR(colour + 1) | (top > 160 ? A_BOLD : A_NORMAL);
+        }
+        attron(attributes);
+        mvaddch(rect.top + row, rect.left + column, static_cast<chtype>(shade));
+        attroff(attributes);
+      }
+    }
+  }
+
+  // The open list of the dropped combo box: a frame under its field (or above
+  // it when the screen ends), as many entries as fit, the highlighted one
+  // shown in reverse.
+  Rect DropDownFrame(int* visible) const {
+    const Window* control = LookUp(dropped_);
+    const Rect field = layout_.Place(*control);
+    const int count = static_cast<int>(static_cast<const ComboBox*>(control)->items().size());
+    const int wanted = std::max(1, layout_.Row(control->y + control->height) - field.top - 1);
+    const int below = LINES - field.top - 3;
+    const int above = field.top - 2;
+    const bool down = below >= std::min(wanted, std::max(count, 1)) || below >= above;
+    *visible = std::max(1, std::min({std::max(count, 1), wanted, down ? below : above}));
+    Rect frame;
+    frame.left = field.left;
+    frame.right = field.right;
+    frame.top = down ? field.top + 1 : field.top - *visible - 2;
+    frame.bottom = frame.top + *visible + 1;
+    return frame;
+  }
+
+  void DrawDropDown() {
+    const ComboBox* list = static_cast<const ComboBox*>(LookUp(dropped_));
+    int visible = 0;
+    const Rect frame = DropDownFrame(&visible);
+    const int count = static_cast<int>(list->items().size());
+    scroll_ = std::clamp(scroll_, std::max(0, highlight_ - visible + 1), std::max(0, highlight_));
+    for (int row = frame.top; row <= frame.bottom; ++row) Fill(row, frame.left, frame.right, A_NORMAL);
+    Box(frame);
+    for (int i = 0; i < visible && scroll_ + i < count; ++i) {
+      const int index = scroll_ + i;
+      const attr_t attributes = index == highlight_ ? A_REVERSE : A_NORMAL;
+      Fill(frame.top + 1 + i, frame.left + 1, frame.right - 1, attributes);
+      Put(frame.top + 1 + i, frame.left + 1, list->items()[static_cast<size_t>(index)].text,
+          frame.right - frame.left - 1, attributes);
+    }
+    if (scroll_ > 0) Put(frame.top, frame.right - 2, "^", 1, A_BOLD);
+    if (scroll_ + visible < count) Put(frame.bottom, frame.right - 2, "v", 1, A_BOLD);
+  }
+
+  Rect DrawMessageBox(const std::string& text, const std::string& caption) {
+    const int width = std::clamp(std::max(static_cast<int>(text.size()), static_cast<int>(caption.size()) + 2) + 6,
+                                 24, std::max(24, COLS - 2));
+    std::vector<std::string> lines;
+    const size_t perLine = static_cast<size_t>(width - 4);
+    for (size_t start = 0; start < text.size() || lines.empty(); start += perLine) {
+      lines.push_back(text.substr(start, perLine));
+      if (start + perLine >= text.size()) break;
+    }
+    Rect frame;
+    frame.top = std::max(0, (LINES - static_cast<int>(lines.size()) - 5) / 2);
+    frame.left = std::max(0, (COLS - width) / 2);
+    frame.right = frame.left + width - 1;
+    frame.bottom = frame.top + static_cast<int>(lines.size()) + 4;
+    for (int row = frame.top; row <= frame.bottom; ++row) Fill(row, frame.left, frame.right, A_NORMAL);
+    Box(frame);
+    Fill(frame.top, frame.left, frame.right, A_REVERSE);
+    Put(frame.top, frame.left + 1, " " + caption, width - 2, A_REVERSE | A_BOLD);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Put(frame.top + 2 + static_cast<int>(i), frame.left + 2, lines[i], width - 4);
+    }
+    Rect button{frame.bottom - 1, frame.left + (width - 8) / 2, frame.bottom - 1, frame.left + (width - 8) / 2 + 7};
+    Put(button.top, button.left, "[  OK  ]", 8, A_REVERSE | A_BOLD);
+    return button;
+  }
+
+  void OpenDropDown(const ComboBox& list) {
+    dropped_ = list.handle;
+    highlight_ = std::max(0, list.selection());
+    scroll_ = 0;
+  }
+
+  // The user picks an entry; true as the message is posted.
+  static bool Pick(const ComboBox& list, int position) {
+    if (position < 0 || position >= static_cast<int>(list.items().size())) return false;
+    PostMessageA(list.handle, kUserPickEntry, static_cast<WPARAM>(position), 0);
+    return true;
+  }
+
+  static bool Press(const Window& control) {
+    PostMessageA(control.handle, BM_CLICK, 0, 0);
+    return true;
+  }
+
+  // A key with no list open; true when it posted a message.
+  bool DialogKey(DialogWindow& dialog, int key) {
+    Window* focused = Focused(dialog);
+    switch (key) {
+      case '\t':
+        MoveFocus(dialog, 1);
+        return false;
+      case KEY_BTAB:
+        MoveFocus(dialog, -1);
+        return false;
+      case kEscape:
+        PostMessageA(dialog.handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+      case KEY_MOUSE:
+        return DialogClick(dialog);
+      default:
+        break;
+    }
+    if (focused == nullptr) return false;
+    const bool enter = key == '\r' || key == '\n' || key == KEY_ENTER;
+    if (focused->kind == WindowKind::kComboBox) {
+      const ComboBox& list = *static_cast<ComboBox*>(focused);
+      if (key == KEY_DOWN) return Pick(list, list.selection() + 1);
+      if (key == KEY_UP) return list.selection() > 0 && Pick(list, list.selection() - 1);
+      if (enter || key == ' ' || key == KEY_F(4)) OpenDropDown(list);
+      return false;
+    }
+    if (IsCheckBox(*focused)) return key == ' ' && Press(*focused);
+    if (focused->kind == WindowKind::kButton) return (key == ' ' || enter) && Press(*focused);
+    return false;
+  }
+
+  bool DialogClick(DialogWindow& dialog) {
+    MEVENT event;
+    if (getmouse(&event) != OK || (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) return false;
+    if (CloseBox().Contains(event.y, event.x)) {
+      PostMessageA(dialog.handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    }
+    for (Window* child : TabStops(dialog)) {
+      if (!layout_.Place(*child).Contains(event.y, event.x)) continue;
+      dialog.focus = child->handle;
+      if (child->kind == WindowKind::kComboBox) {
+        OpenDropDown(*static_cast<ComboBox*>(child));
+        return false;
+      }
+      if (child->kind == WindowKind::kButton) return Press(*child);
+      return false;
+    }
+    return false;
+  }
+
+  // A key while a list is open; true when it posted a message.
+  bool DropDownKey(DialogWindow& dialog, int key) {
+    const ComboBox* list = static_cast<const ComboBox*>(LookUp(dropped_));
+    if (list == nullptr) {
+      dropped_ = nullptr;
+      return false;
+    }
+    const int count = static_cast<int>(list->items().size());
+    int visible = 0;
+    const Rect frame = DropDownFrame(&visible);
+    switch (key) {
+      case KEY_DOWN:
+        highlight_ = std::min(highlight_ + 1, std::max(0, count - 1));
+        return false;
+      case KEY_UP:
+        highlight_ = std::max(highlight_ - 1, 0);
+        return false;
+      case KEY_NPAGE:
+        highlight_ = std::min(highlight_ + visible, std::max(0, count - 1));
+        return false;
+      case KEY_PPAGE:
+        highlight_ = std::max(highlight_ - visible, 0);
+        return false;
+      case KEY_HOME:
+        highlight_ = 0;
+        return false;
+      case KEY_END:
+        highlight_ = std::max(0, count - 1);
+        return false;
+      case '\r':
+      case '\n':
+      case KEY_ENTER:
+      case ' ':
+        dropped_ = nullptr;
+        return Pick(*list, highlight_);
+      case '\t':
+      case KEY_BTAB:
+        dropped_ = nullptr;
+        MoveFocus(dialog, key == '\t' ? 1 : -1);
+        return false;
+      case kEscape:
+      case KEY_F(4):
+        dropped_ = nullptr;
+        return false;
+      case KEY_MOUSE: {
+        MEVENT event;
+        if (getmouse(&event) != OK || (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
+          return false;
+        }
+        dropped_ = nullptr;
+        if (event.y > frame.top && event.y < frame.bottom && event.x > frame.left && event.x < frame.right) {
+          return Pick(*list, scroll_ + event.y - frame.top - 1);
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+  SCREEN* screen_;
+  Layout layout_;
+  bool fits_ = false;
+  bool unicode_ = false;
+  bool colours_ = false;
+  HWND dropped_ = nullptr;
+  int highlight_ = 0;
+  int scroll_ = 0;
+};
+
+TerminalFrontEnd::TerminalFrontEnd() = default;
+
+TerminalFrontEnd::~TerminalFrontEnd() { Close(); }
+
+bool TerminalFrontEnd::Open(std::string* error) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    *error = "standard input and output must be a terminal (or use --script FILE)";
+    return false;
+  }
+  const char* terminal = std::getenv("TERM");
+  if (terminal == nullptr || terminal[0] == '\0') {
+    *error = "TERM is not set, so the terminal is unknown";
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    *error = std::string("the terminal type ") + terminal + " is unknown";
+    return false;
+  }
+  screen_ = std::make_unique<TerminalScreen>(screen);
+  return true;
+}
+
+void TerminalFrontEnd::Close() { screen_.reset(); }
+
+void TerminalFrontEnd::AwaitInput() {
+  if (screen_ == nullptr) {
+    PostQuitMessage(1);
+    return;
+  }
+  screen_->AwaitInput();
+}
+
+int TerminalFrontEnd::ShowMessageBox(HWND, const std::string& text, const std::string& caption,
+                                     UINT) {
+  return screen_ == nullptr ? IDOK : screen_->MessageBox(text, caption);
+}
+
+}  // namespace dlghost
