@@ -84,6 +84,9 @@ bool MergeReport(CDDrawDeviceNode* node, const GUID* driverGuid, const char* des
     if (driverGuid == nullptr) node->isPrimaryDisplay = 1;
     ReleaseInterface(report->directDraw);
   } else {
+    // An adapter reported yet again: only its DirectDraw object is taken
+    // over; Direct3D, the device flags and the modes stay those of the
+    // report that created the node.
     node->isPrimaryDisplay = 1;
     ReleaseInterface(node->directDraw);
     node->directDraw = report->directDraw;
