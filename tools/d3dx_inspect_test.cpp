@@ -1,0 +1,197 @@
+// d3dx-inspect as a program: its JSON on a fixture file, its exit status,
+// and that it leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "tools/cache_image_builder.h"
+#include "tools/file_loading.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cache_inspect_testing::BuildSoftwareCache;
+using cache_inspect_testing::Concat;
+using cache_inspect_testing::DevicePayload;
+using cache_inspect_testing::SoftwareCache;
+using cache_inspect_testing::WordBytes;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("d3dx_inspect_test_" + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct ProgramRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunInspector(const TempDir& dir, const std::string& arguments) {
+  const fs::path out = dir / "stdout.txt";
+  const fs::path err = dir / "stderr.txt";
+  const std::string command = std::string("\"") + D3DX_INSPECT_PROGRAM + "\" " + arguments + " >\"" +
+                              out.string() + "\" 2>\"" + err.string() + "\"";
+  const int status = std::system(command.c_str());
+#ifdef _WIN32
+  const int exitCode = status;
+#else
+  const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return {exitCode, ReadText(out), ReadText(err)};
+}
+
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+std::vector<std::string> ChildTags(const nlohmann::json& chunk) {
+  std::vector<std::string> tags;
+  for (const nlohmann::json& child : chunk.at("children")) tags.push_back(child.at("tag"));
+  return tags;
+}
+
+const nlohmann::json& ChildTagged(const nlohmann::json& chunk, const std::string& tag) {
+  for (const nlohmann::json& child : chunk.at("children")) {
+    if (child.at("tag") == tag) return child;
+  }
+  throw std::runtime_error("no child " + tag);
+}
+
+TEST(D3dxInspectTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
+  SoftwareCache cache = BuildSoftwareCache();
+  const uint32_t strings = cache.image.AddChild(cache.version, "STRS", {});
+  const uint32_t name = cache.image.AddChild(strings, "STR", {'R', 'G', 'B'});
+  const uint32_t hardware = cache.image.AddChild(cache.version, "HW", {});
+  const uint32_t device = cache.image.AddChild(hardware, "DEV", std::vector<uint8_t>(16, 0x11));
+  const uint32_t mode =
+      cache.image.AddChild(device, "MODE", Concat(Concat(WordBytes(800), WordBytes(600)), WordBytes(32)));
+  cache.image.AddChild(mode, "3D", DevicePayload({{0, 1}}, name, {cache.formatR5G6B5}));
+  const std::vector<uint8_t> file = cache.image.File();
+
+  TempDir dir;
+  const fs::path path = dir / "d3dx.dat";
+  WriteFile(path, file);
+  const ProgramRun run = RunInspector(dir, "--json " + Quoted(path));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(path), file);
+
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json.at("fileSize"), 4096);
+  EXPECT_EQ(json.at("header").at("valid"), true);
+  EXPECT_EQ(json.at("header").at("usedEnd"), cache.image.UsedEnd());
+  EXPECT_TRUE(json.at("damage").empty()) << json.at("damage").dump();
+  const nlohmann::json& root = json.at("tree");
+  EXPECT_EQ(root.at("offset"), 8);
+  EXPECT_EQ(ChildTags(root), std::vector<std::string>{"VER"});
+  const nlohmann::json& version = root.at("children")[0];
+  EXPECT_EQ(version.at("record").at("thisLayer"), true);
+  EXPECT_EQ(ChildTags(version), (std::vector<std::string>{"HW", "STRS", "FMTS", "SW"}));
+  const nlohmann::json& software = ChildTagged(version, "SW");
+  EXPECT_EQ(ChildTags(software), (std::vector<std::string>{"3DRF", "3D", "2D"}));
+  const nlohmann::json& rgb = ChildTagged(software, "3D");
+  EXPECT_EQ(rgb.at("depth"), 3);
+  EXPECT_EQ(rgb.at("record").at("formats")[1].at("codeName"), "FORMAT_R5G6B5");
+
+  const nlohmann::json& modeJson = ChildTagged(ChildTagged(ChildTagged(version, "HW"), "DEV"), "MODE");
+  EXPECT_EQ(modeJson.at("record").at("width"), 800);
+  const nlohmann::json& modeDevice = ChildTagged(modeJson, "3D");
+  EXPECT_EQ(modeDevice.at("record").at("name").at("text"), "RGB");
+  EXPECT_EQ(modeDevice.at("record").at("formats")[0].at("target"), cache.formatR5G6B5);
+  const nlohmann::json& format = ChildTagged(ChildTagged(version, "FMTS"), "FMT");
+  EXPECT_EQ(format.at("record").at("pixelFormat").at("dwRBitMask"), "0x0000F800");
+}
+
+TEST(D3dxInspectTest, DamagedFileIsReadAndReportedWithExitZero) {
+  SoftwareCache cache = BuildSoftwareCache();
+  cache.image.SetWord(cache.caps + 8, cache.refDevice);
+  TempDir dir;
+  const fs::path path = dir / "d3dx.dat";
+  WriteFile(path, cache.image.File());
+
+  const ProgramRun text = RunInspector(dir, Quoted(path));
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("damage: 1 finding"), std::string::npos) << text.out;
+
+  const ProgramRun json = RunInspector(dir, Quoted(path) + " --json");
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json damage = nlohmann::json::parse(json.out).at("damage");
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_EQ(damage[0].at("offset"), cache.caps + 8);
+  EXPECT_EQ(damage[0].at("field"), "next sibling");
+}
+
+TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
+  TempDir dir;
+  const fs::path present = dir / "present.dat";
+  WriteFile(present, cache_inspect_testing::CacheImage().File());
+  const fs::path missing = dir / "missing.dat";
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Quoted(missing), 1, "no such file"},
+      {Quoted(dir / ""), 1, "is a directory"},
+      {"--verbose " + Quoted(present), 2, "unknown option --verbose"},
+      {"--json", 2, "no FILE given"},
+      {Quoted(present) + " " + Quoted(present), 2, "one FILE only"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunInspector(dir, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.arguments;
+  }
+  EXPECT_FALSE(fs::exists(missing)) << "a missing file must not be created";
+}
+
+TEST(D3dxInspectTest, LoadingRefusesFilesOverTheBound) {
+  TempDir dir;
+  const fs::path path = dir / "big.dat";
+  WriteFile(path, std::vector<uint8_t>(100, 0x5A));
+  EXPECT_TRUE(cache_inspect::LoadFileReadOnly(path.string(), 100).ok);
+  const cache_inspect::LoadedFile refused = cache_inspect::LoadFileReadOnly(path.string(), 99);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("larger than 99 bytes"), std::string::npos) << refused.error;
+}
+
+}  // namespace
