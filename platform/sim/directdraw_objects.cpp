@@ -93,7 +93,7 @@ HRESULT DirectDraw::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTD
     if (palette == nullptr || entries == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
     // Only 8-bit palettes are modelled; they are all the system attaches.
     if ((flags & DDPCAPS_8BIT) == 0) return DDERR_INVALIDPARAMS;
-    *palette = new Palette(this, flags, entries);
+    *palette = new Palette(this);
     return DD_OK;
   });
 }
@@ -206,11 +206,6 @@ HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD 
     identifier->guidDeviceIdentifier = role_.driver->deviceIdentifier;
     return DD_OK;
   });
-}
-
-Palette::Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries)
-    : owner_(owner), caps_(caps) {
-  std::copy(entries, entries + entries_.size(), entries_.begin());
 }
 
 HRESULT Palette::QueryInterface(REFIID /*iid*/, void** object) {

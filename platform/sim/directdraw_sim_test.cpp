@@ -106,6 +106,16 @@ TEST_F(SimDirectDraw, ReportsOneModePerRefreshRateInListedOrder) {
   stopped.stopAfter = 2;
   ASSERT_EQ(directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, &stopped, RecordMode), DD_OK);
   EXPECT_EQ(stopped.seen.size(), 2u);
+
+  // A template picks by the members its flags name.
+  DDSURFACEDESC2 wanted{};
+  wanted.dwSize = sizeof wanted;
+  wanted.dwFlags = DDSD_WIDTH | DDSD_REFRESHRATE;
+  wanted.dwWidth = 800;
+  wanted.dwRefreshRate = 60;
+  Modes picked;
+  ASSERT_EQ(directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, &wanted, &picked, RecordMode), DD_OK);
+  EXPECT_EQ(picked.seen, (std::vector<ModeReport>{{800, 600, 32, 60}}));
 }
 
 TEST_F(SimDirectDraw, ModeDescriptionsCarryTheDisplayFormat) {
@@ -169,16 +179,24 @@ Played CreateAndExamine(GUID* driverGuid) {
   return played;
 }
 
-// Creates a DirectDraw object from inside each report, as the system does.
+struct Inside {
+  std::vector<Played> reported;  // made with the report's GUID
+  std::vector<Played> noGuid;    // made without a GUID inside a report that has one
+};
+
+// Creates DirectDraw objects from inside each report, as the system does.
 BOOL WINAPI CreateInsideReport(GUID* guid, LPSTR, LPSTR, LPVOID context, HMONITOR) {
-  static_cast<std::vector<Played>*>(context)->push_back(CreateAndExamine(guid));
+  Inside& inside = *static_cast<Inside*>(context);
+  inside.reported.push_back(CreateAndExamine(guid));
+  if (guid != nullptr) inside.noGuid.push_back(CreateAndExamine(nullptr));
   return TRUE;
 }
 
 TEST_F(SimDirectDraw, ObjectsPlayTheDriverTheyWereMadeFor) {
   Load("adapters.json");
-  std::vector<Played> inside;
-  ASSERT_EQ(DirectDrawEnumerateExA(CreateInsideReport, &inside, 7), DD_OK);
+  Inside all;
+  ASSERT_EQ(DirectDrawEnumerateExA(CreateInsideReport, &all, 7), DD_OK);
+  const std::vector<Played>& inside = all.reported;
   ASSERT_EQ(inside.size(), 3u);
   // The primary driver's own object applies the primary's failures.
   EXPECT_EQ(inside[0].create, DD_OK);
@@ -188,7 +206,13 @@ TEST_F(SimDirectDraw, ObjectsPlayTheDriverTheyWereMadeFor) {
   EXPECT_EQ(inside[0].palette, DD_OK);
   EXPECT_EQ(inside[1].firstModeWidth, 1024u);
   EXPECT_EQ(inside[1].cooperativeLevel, DD_OK);
-  EXPECT_EQ(inside[2].create, DDERR_NODIRECTDRAWHW) << "the accelerator's creation fails";
+  EXPECT_EQ(inside[2].create, E_OUTOFMEMORY) << "the accelerator's creation fails by the file";
+
+  // Asked for without a GUID inside another driver's report, it is the
+  // measuring object: the software side's failures.
+  ASSERT_EQ(all.noGuid.size(), 2u);
+  EXPECT_EQ(all.noGuid[0].firstModeWidth, 640u);
+  EXPECT_EQ(all.noGuid[0].palette, DDERR_OUTOFMEMORY);
 
   // Outside an enumeration a GUID picks its driver...
   GUID monitor1 = kMonitor1Driver;
@@ -225,6 +249,9 @@ TEST_F(SimDirectDraw, DriverFailuresNameTheOperationsOfThatDriver) {
   EXPECT_EQ(direct3D, nullptr);
   // Operations the driver names nothing for go on working.
   EXPECT_EQ(directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(directDraw->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
+            DDERR_INVALIDPARAMS)
+      << "exclusive mode needs a window";
 }
 
 TEST_F(SimDirectDraw, DeviceIdentifierTellsTheAdapter) {

@@ -10,12 +10,13 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "hel/surface_format_table.h"
 #include "platform/sim/machine.h"
@@ -93,6 +94,15 @@ const json& Required(const json& object, const std::string& at, const char* name
 const json& Array(const json& value, const std::string& at) {
   if (!value.is_array()) WrongType(value, at, "an array");
   return value;
+}
+
+// Reads every element of an array with `read(element, place)`.
+template <class Read>
+auto List(const json& value, const std::string& at, Read read) {
+  std::vector<decltype(read(value, at))> items;
+  const json& array = Array(value, at);
+  for (size_t i = 0; i < array.size(); ++i) items.push_back(read(array[i], Child(at, i)));
+  return items;
 }
 
 std::string Text(const json& value, const std::string& at) {
@@ -224,14 +234,6 @@ DDPIXELFORMAT PixelFormat(const json& value, const std::string& at) {
   return format;
 }
 
-std::vector<DDPIXELFORMAT> FormatList(const json& value, const std::string& at) {
-  std::vector<DDPIXELFORMAT> formats;
-  for (size_t i = 0; i < Array(value, at).size(); ++i) {
-    formats.push_back(PixelFormat(value[i], Child(at, i)));
-  }
-  return formats;
-}
-
 // A capability block given as words by byte offset; `first` and `last` are
 // the offsets a file may set.
 template <size_t N>
@@ -264,13 +266,14 @@ void Failures(const json& value, const std::string& at, bool (*mayFail)(Operatio
       std::string list;
       for (size_t i = 0; i < kOperationCount; ++i) {
         const Operation candidate = static_cast<Operation>(i);
-        if (mayFail(candidate))
+        if (mayFail(candidate)) {
           list += std::string(list.empty() ? "" : ", ") + OperationName(candidate);
+        }
       }
       Fail(place, "unknown operation " + Quoted(it.key()) + " (known here: " + list + ")");
     }
     const HRESULT result = Result(it.value(), place);
-    // A planned "failure" that succeeded would hand callers no object.
+    // A "failure" that succeeded would hand the caller no object.
     if (SUCCEEDED(result)) {
       Fail(place, Hex(static_cast<uint32_t>(result)) + " is not a failure result");
     }
@@ -313,12 +316,8 @@ DisplayMode Mode(const json& value, const std::string& at) {
   if (mode.bpp != 4 && mode.bpp != 8 && mode.bpp != 16 && mode.bpp != 24 && mode.bpp != 32) {
     Fail(bppAt, std::to_string(mode.bpp) + " is not a colour depth (4, 8, 16, 24 or 32)");
   }
-  if (const json* rates = Member(value, "rates")) {
-    const std::string ratesAt = Child(at, "rates");
-    for (size_t i = 0; i < Array(*rates, ratesAt).size(); ++i) {
-      mode.rates.push_back(Word((*rates)[i], Child(ratesAt, i)));
-    }
-  }
+  if (const json* rates = Member(value, "rates"))
+    mode.rates = List(*rates, Child(at, "rates"), Word);
   return mode;
 }
 
@@ -348,17 +347,9 @@ Driver ReadDriver(const json& value, const std::string& at) {
   if (const json* m = Member(value, "deviceIdentifier")) {
     driver.deviceIdentifier = Guid(*m, Child(at, "deviceIdentifier"));
   }
-  if (const json* m = Member(value, "modes")) {
-    const std::string modesAt = Child(at, "modes");
-    for (size_t i = 0; i < Array(*m, modesAt).size(); ++i) {
-      driver.modes.push_back(Mode((*m)[i], Child(modesAt, i)));
-    }
-  }
+  if (const json* m = Member(value, "modes")) driver.modes = List(*m, Child(at, "modes"), Mode);
   if (const json* m = Member(value, "d3dDevices")) {
-    const std::string devicesAt = Child(at, "d3dDevices");
-    for (size_t i = 0; i < Array(*m, devicesAt).size(); ++i) {
-      driver.d3dDevices.push_back(D3dDevice((*m)[i], Child(devicesAt, i)));
-    }
+    driver.d3dDevices = List(*m, Child(at, "d3dDevices"), D3dDevice);
   }
   if (const json* m = Member(value, "failures")) {
     Failures(*m, Child(at, "failures"), DriverMayFail, &driver.failures);
@@ -382,13 +373,13 @@ Rasterizer ReadRasterizer(const json& value, const std::string& at) {
     Words(*m, Child(at, "caps"), 0, kLastDeviceCapsOffset, &rasterizer.caps);
   }
   if (const json* m = Member(value, "zFormats")) {
-    rasterizer.zFormats = FormatList(*m, Child(at, "zFormats"));
+    rasterizer.zFormats = List(*m, Child(at, "zFormats"), PixelFormat);
   }
   if (const json* m = Member(value, "textureFormats")) {
-    rasterizer.textureFormats = FormatList(*m, Child(at, "textureFormats"));
+    rasterizer.textureFormats = List(*m, Child(at, "textureFormats"), PixelFormat);
   }
   if (const json* m = Member(value, "renderTargets")) {
-    rasterizer.renderTargets = FormatList(*m, Child(at, "renderTargets"));
+    rasterizer.renderTargets = List(*m, Child(at, "renderTargets"), PixelFormat);
   }
   return rasterizer;
 }
@@ -439,11 +430,7 @@ Machine ReadMachine(const json& root) {
   if (const json* m = Member(directDraw, "enumerateResult")) {
     machine.directDrawEnumerateResult = Result(*m, Child(ddAt, "enumerateResult"));
   }
-  const std::string driversAt = Child(ddAt, "drivers");
-  const json& drivers = Array(Required(directDraw, ddAt, "drivers"), driversAt);
-  for (size_t i = 0; i < drivers.size(); ++i) {
-    machine.drivers.push_back(ReadDriver(drivers[i], Child(driversAt, i)));
-  }
+  machine.drivers = List(Required(directDraw, ddAt, "drivers"), Child(ddAt, "drivers"), ReadDriver);
   if (const json* m = Member(root, "software")) machine.software = ReadSoftware(*m, "/software");
   if (const json* m = Member(root, "directSound")) {
     const std::string dsAt = "/directSound";
@@ -452,10 +439,7 @@ Machine ReadMachine(const json& root) {
       machine.directSoundEnumerateResult = Result(*r, Child(dsAt, "enumerateResult"));
     }
     if (const json* d = Member(*m, "devices")) {
-      const std::string devicesAt = Child(dsAt, "devices");
-      for (size_t i = 0; i < Array(*d, devicesAt).size(); ++i) {
-        machine.soundDevices.push_back(ReadSoundDevice((*d)[i], Child(devicesAt, i)));
-      }
+      machine.soundDevices = List(*d, Child(dsAt, "devices"), ReadSoundDevice);
     }
   }
   return machine;
@@ -507,8 +491,9 @@ class DuplicateMemberCheck {
 
   std::string Pointer() const {
     std::string at;
-    for (const Frame& frame : frames_)
+    for (const Frame& frame : frames_) {
       at = frame.array ? Child(at, frame.index) : Child(at, frame.key);
+    }
     return at;
   }
 

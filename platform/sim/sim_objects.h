@@ -85,19 +85,18 @@ class DirectDraw final : public SimObject<IDirectDraw7> {
   Direct3D* direct3D_ = nullptr;
 };
 
+// The system attaches a palette only so that a palettised surface can be
+// rendered to; what it holds is never read back, so only its owner is kept.
 class Palette final : public SimObject<IDirectDrawPalette> {
  public:
-  Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries);
+  explicit Palette(DirectDraw* owner) : owner_(owner) {}
 
   const DirectDraw* owner() const { return owner_.get(); }
-  DWORD caps() const { return caps_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
 
  private:
   Ref<DirectDraw> owner_;
-  DWORD caps_;
-  std::array<PALETTEENTRY, 256> entries_;
 };
 
 class Surface final : public SimObject<IDirectDrawSurface7> {
