@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cache/cache_file.h"
+#include "enum/d3du_globals.h"
 #include "enum/d3du_release.h"
 #include "enum/d3dx.h"
 #include "enum/d3dx_exception.h"
@@ -34,6 +36,37 @@ const Rasterizer kRasterizers[] = {
      "Microsoft Direct3D Null Rasterizer"},
 };
 
+// Holds the capability cache open for the span of one Initialize and closes
+// it on every way out, after the probe has released its platform objects
+// (it is declared first, so it is destroyed last). The cache never raises;
+// its results are not needed, only its effects on the CHelInfo.
+class CCacheSession {
+ public:
+  CCacheSession()
+      : cache(g_pD3duGlobals != nullptr ? g_pD3duGlobals->cache : nullptr) {}
+  ~CCacheSession() {
+    if (cache != nullptr) cache->CloseCache();
+  }
+  CCacheSession(const CCacheSession&) = delete;
+  CCacheSession& operator=(const CCacheSession&) = delete;
+
+  void Load(CHelInfo* helInfo) {
+    if (cache == nullptr) return;
+    cache->OpenCache();
+    cache->ReadHelInfo(helInfo);
+  }
+  // Reopens the file too when the read found it damaged and deleted it, so
+  // the fresh measurement is stored at once.
+  void Store(const CHelInfo* helInfo) {
+    if (cache == nullptr) return;
+    cache->OpenCache();
+    cache->WriteHelInfo(helInfo);
+  }
+
+ private:
+  CCacheFile* cache;
+};
+
 const Rasterizer* FindRasterizer(DWORD level) {
   for (const Rasterizer& rasterizer : kRasterizers) {
     if (rasterizer.level == level) return &rasterizer;
@@ -57,6 +90,18 @@ CHelInfo::~CHelInfo() {
 }
 
 void CHelInfo::Initialize() {
+  CCacheSession cacheSession;
+  cacheSession.Load(this);
+  // A record whose loading ran out of memory holds only part of its formats;
+  // measuring it again is the only way to a list the device can trust.
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    CSwDeviceInfo*& record = this->*rasterizer.record;
+    if (record != nullptr && record->complete == 0) {
+      delete record;
+      record = nullptr;
+    }
+  }
+
   bool measure = helCaps.dwSize != sizeof(DDCAPS);
   for (const Rasterizer& rasterizer : kRasterizers) {
     if (this->*rasterizer.available != 0 && this->*rasterizer.record == nullptr) measure = true;
@@ -65,9 +110,11 @@ void CHelInfo::Initialize() {
   if (measure) {
     CRasterizerProbe probe;
     probe.Open(kInitializeFailed);
+    bool measured = false;
     if (helCaps.dwSize != sizeof(DDCAPS)) {
       helCaps.dwSize = sizeof(DDCAPS);
       RaiseOnFailure(probe.directDraw->GetCaps(nullptr, &helCaps), kInitializeFailed);
+      measured = true;
     }
     for (const Rasterizer& rasterizer : kRasterizers) {
       if (this->*rasterizer.available == 0 || this->*rasterizer.record != nullptr) continue;
@@ -83,7 +130,9 @@ void CHelInfo::Initialize() {
       RaiseOnFailure(probe.device->GetCaps(&record->caps), kInitializeFailed);
       ReleaseInterface(probe.device);
       GenerateSurfaceFormatList(rasterizer.level);
+      measured = true;
     }
+    if (measured) cacheSession.Store(this);
   }
 
   for (const Rasterizer& rasterizer : kRasterizers) {
