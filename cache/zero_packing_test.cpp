@@ -143,7 +143,7 @@ TEST(ZeroPackingTest, CapacityBelowThePackedLengthFails) {
 TEST(ZeroPackingTest, PackedBlockCutShortFailsAndKeepsWhatWasProduced) {
   for (const Bytes& block : {CapabilityBlock(), Bytes(380, 0)}) {
     const Bytes packed = Pack(block);
-    for (size_t cut : {size_t{0}, size_t{1}, packed.size() / 2, packed.size() - 1}) {
+    for (size_t cut = 0; cut < packed.size(); ++cut) {
       SCOPED_TRACE(::testing::Message() << "packed bytes given " << cut);
       Bytes out;
       DWORD consumed = 0xDEAD;
