@@ -385,8 +385,23 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
     return FALSE;
   }
   const std::string path = HostPath(fileName);
-  if (SysUnlink(path.c_str()) != 0) {
-    FailForPath(errno, path);
+  // Windows refuses to delete a file that another handle holds without
+  // sharing; POSIX would unlink it from under its holder, which then goes on
+  // writing a file nobody can open again. Take the holder's lock first.
+  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd >= 0) {
+    if (SysFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      SysClose(fd);
+      FailWithErrno(e);
+      return FALSE;
+    }
+  }
+  const bool removed = SysUnlink(path.c_str()) == 0;
+  const int e = errno;
+  if (fd >= 0) SysClose(fd);
+  if (!removed) {
+    FailForPath(e, path);
     return FALSE;
   }
   return TRUE;

@@ -151,6 +151,18 @@ TEST_F(Win32FileTest, ReleasedHandlesAndViewsAreRefused) {
   EXPECT_TRUE(CloseHandle(file));
 }
 
+TEST_F(Win32FileTest, AFileHeldWithoutSharingCannotBeDeletedUntilItIsClosed) {
+  const std::string path = PathOf("held.dat");
+  HANDLE file = OpenExclusive(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFileA(path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(Exists(path));
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
+  EXPECT_FALSE(Exists(path));
+}
+
 TEST_F(Win32FileTest, BackslashesSeparateFolders) {
   ASSERT_EQ(::mkdir(PathOf("windows").c_str(), 0777), 0);
   std::string windowsPath = dir_ + "\\windows\\d3dx.dat";
