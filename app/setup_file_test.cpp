@@ -1,42 +1,52 @@
 // setup.cfg: the byte layout the game reads, reading it back (damaged files
 // included), and writing that never leaves a torn or lost file behind.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "app/setup_state.h"
+#ifndef _WIN32
 #include "platform/linux/host_settings.h"
+#endif
 
 namespace {
+
+// setup.cfg is a text file: its lines end as the platform's text lines do.
+#ifdef _WIN32
+#define EOL "\r\n"
+#else
+#define EOL "\n"
+#endif
 
 // Each test runs in a fresh working folder, where setup.cfg lives.
 class SetupFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "setup_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    std::random_device random;
+    do {
+      dir_ = std::filesystem::temp_directory_path() / ("setup_file_test_" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    host::ClearPosixFaults();
   }
   void TearDown() override {
+#ifndef _WIN32
     host::ClearPosixFaults();
+#endif
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
   }
 
-  static void WriteFile(const std::string& name, const std::string& bytes) {
+  static void SaveText(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
   }
-  static std::string ReadFile(const std::string& name) {
+  static std::string LoadText(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -55,17 +65,17 @@ class SetupFileTest : public ::testing::Test {
     soundEnabled = sound ? 1 : 0;
   }
 
-  std::string dir_;
+  std::filesystem::path dir_;
   std::filesystem::path previous_;
 };
 
 TEST_F(SetupFileTest, WritesTheThreeLinesTheGameReadsAndReadsThemBack) {
   ChooseDriverModeAndSound("Example Display Adapter \\ Direct3D HAL", true);
   ASSERT_TRUE(WriteSetupFile());
-  EXPECT_EQ(ReadFile("setup.cfg"),
-            "D3DDRIVER:   [1] Example Display Adapter \\ Direct3D HAL\n"
-            "MODE:        [5] 640x480x16\n"
-            "SOUNDDRIVER: [0] Example Sound Device\n");
+  EXPECT_EQ(LoadText("setup.cfg"),
+            "D3DDRIVER:   [1] Example Display Adapter \\ Direct3D HAL" EOL
+            "MODE:        [5] 640x480x16" EOL
+            "SOUNDDRIVER: [0] Example Sound Device" EOL);
   EXPECT_FALSE(std::filesystem::exists("setup.cfg.new"));
 
   ReadSetupFile();
@@ -85,8 +95,8 @@ TEST_F(SetupFileTest, WritesTheThreeLinesTheGameReadsAndReadsThemBack) {
 TEST_F(SetupFileTest, SoundNotEnabledWritesTheDisabledLineWhateverIsSelected) {
   ChooseDriverModeAndSound("A \\ B", false);
   ASSERT_TRUE(WriteSetupFile());
-  const std::string written = ReadFile("setup.cfg");
-  EXPECT_EQ(written.substr(written.find("SOUNDDRIVER")), "SOUNDDRIVER: [-1] DISABLED\n");
+  const std::string written = LoadText("setup.cfg");
+  EXPECT_EQ(written.substr(written.find("SOUNDDRIVER")), "SOUNDDRIVER: [-1] DISABLED" EOL);
   ReadSetupFile();
   EXPECT_TRUE(parsedSetup.soundRead);
   EXPECT_EQ(parsedSetup.soundPosition, -1);
@@ -96,16 +106,19 @@ TEST_F(SetupFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
   const std::string old = "D3DDRIVER:   [0] Old\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [-1] DISABLED\n";
   ChooseDriverModeAndSound("New \\ HAL", true);
 
-  WriteFile("setup.cfg", old);
+  SaveText("setup.cfg", old);
+#ifndef _WIN32
+  // The move fails: the complete new file is dropped.
   host::FailPosixCall(host::PosixCall::kRename, 1, EIO);
   EXPECT_FALSE(WriteSetupFile());
-  EXPECT_EQ(ReadFile("setup.cfg"), old);
+  EXPECT_EQ(LoadText("setup.cfg"), old);
   EXPECT_FALSE(std::filesystem::exists("setup.cfg.new"));
+#endif
 
   // Where the new file cannot even be created.
   std::filesystem::create_directory("setup.cfg.new");
   EXPECT_FALSE(WriteSetupFile());
-  EXPECT_EQ(ReadFile("setup.cfg"), old);
+  EXPECT_EQ(LoadText("setup.cfg"), old);
 }
 
 TEST_F(SetupFileTest, DamagedFilesAreReadToWhereTheyBreakAndNeverOverrun) {
@@ -144,22 +157,22 @@ TEST_F(SetupFileTest, DamagedFilesAreReadToWhereTheyBreakAndNeverOverrun) {
        false, false},
   };
   for (const Case& c : cases) {
-    WriteFile("setup.cfg", c.text);
+    SaveText("setup.cfg", c.text);
     ReadSetupFile();
     EXPECT_EQ(parsedSetup.driverRead, c.driver) << c.name;
     EXPECT_EQ(parsedSetup.modeRead, c.mode) << c.name;
     EXPECT_EQ(parsedSetup.soundRead, c.sound) << c.name;
   }
   // The name is the rest of its line, cut to 255 characters.
-  WriteFile("setup.cfg", "D3DDRIVER:   [2] Odd MODE: [7] 1x1x1 \\ HAL\r\nMODE: [3] 8x6x1\n");
+  SaveText("setup.cfg", "D3DDRIVER:   [2] Odd MODE: [7] 1x1x1 \\ HAL\r\nMODE: [3] 8x6x1\n");
   ReadSetupFile();
   EXPECT_STREQ(parsedSetup.driverName, "Odd MODE: [7] 1x1x1 \\ HAL");
   EXPECT_EQ(parsedSetup.modeIndex, 3);
   // A long token is cut, not split: its tail is never taken for a keyword.
-  WriteFile("setup.cfg", std::string(255, 'x') + "D3DDRIVER: [9] Wrong\n" + good);
+  SaveText("setup.cfg", std::string(255, 'x') + "D3DDRIVER: [9] Wrong\n" + good);
   ReadSetupFile();
   EXPECT_EQ(parsedSetup.driverHandle, 2);
-  WriteFile("setup.cfg", "D3DDRIVER:   [2] " + longToken + "\n");
+  SaveText("setup.cfg", "D3DDRIVER:   [2] " + longToken + "\n");
   ReadSetupFile();
   EXPECT_EQ(std::strlen(parsedSetup.driverName), 255u);
   // A missing file reads as nothing at all.

@@ -13,6 +13,10 @@ packages=(
   nlohmann-json3-dev
   g++-mingw-w64-x86-64
   g++-mingw-w64-i686
+  libncurses-dev
+  clang
+  libclang-rt-14-dev
+  tmux
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/dialog/bmp_image.h"
 #include "platform/dialog/resources.h"
@@ -39,6 +40,29 @@ std::wstring ToScreenText(const std::string& ansi, bool unicode) {
     text += wide;
   }
   return text;
+}
+
+// Breaks `text` into lines of at most `width` characters, at spaces where
+// it can.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 struct Rect {
@@ -279,12 +303,13 @@ class TerminalScreen {
   void DrawDialogOnly(DialogWindow& dialog) {
     fits_ = layout_.Fit(dialog, LINES, COLS);
     if (!fits_) {
-      Put(0, 0, "The " + dialog.text + " dialog needs a terminal of at least " +
-                    std::to_string(layout_.minColumns()) + " x " + std::to_string(layout_.minLines()) +
-                    " characters; this one is " + std::to_string(COLS) + " x " +
-                    std::to_string(LINES) + ".",
-          COLS);
-      Put(1, 0, "Enlarge it, or press Esc to close the dialog.", COLS);
+      const std::vector<std::string> lines = Wrap(
+          "The " + dialog.text + " dialog needs a terminal of at least " +
+              std::to_string(layout_.minColumns()) + " x " + std::to_string(layout_.minLines()) +
+              " characters; this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+              ". Enlarge it, or press Esc to close the dialog.",
+          static_cast<size_t>(std::max(1, COLS)));
+      for (size_t i = 0; i < lines.size(); ++i) Put(static_cast<int>(i), 0, lines[i], COLS);
       return;
     }
     const Rect& frame = layout_.frame();
@@ -322,8 +347,8 @@ class TerminalScreen {
       const std::string chosen =
           list.selection() >= 0 ? list.items()[static_cast<size_t>(list.selection())].text : "";
       Fill(rect.top, rect.left, rect.right, focus | A_UNDERLINE);
-      Put(rect.top, rect.left, chosen, width - 2, focus | A_UNDERLINE);
-      Put(rect.top, rect.right - 1, "[v]", 3, focus | A_BOLD);
+      Put(rect.top, rect.left, chosen, width - 3, focus | A_UNDERLINE);
+      Put(rect.top, rect.right - 2, "[v]", 3, focus | A_BOLD);
     } else if (IsCheckBox(control)) {
       const bool ticked = static_cast<const Button&>(control).check() == BST_CHECKED;
       Put(rect.top, rect.left, ticked ? "[x]" : "[ ]", 3, A_BOLD);
@@ -433,12 +458,7 @@ class TerminalScreen {
   Rect DrawMessageBox(const std::string& text, const std::string& caption) {
     const int width = std::clamp(std::max(static_cast<int>(text.size()), static_cast<int>(caption.size()) + 2) + 6,
                                  24, std::max(24, COLS - 2));
-    std::vector<std::string> lines;
-    const size_t perLine = static_cast<size_t>(width - 4);
-    for (size_t start = 0; start < text.size() || lines.empty(); start += perLine) {
-      lines.push_back(text.substr(start, perLine));
-      if (start + perLine >= text.size()) break;
-    }
+    const std::vector<std::string> lines = Wrap(text, static_cast<size_t>(width - 4));
     Rect frame;
     frame.top = std::max(0, (LINES - static_cast<int>(lines.size()) - 5) / 2);
     frame.left = std::max(0, (COLS - width) / 2);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The terminal dialog as a person uses it: the program runs in tmux and is
+# worked with keys only, from what is on the screen.
+#   terminal_dialog_test.sh SETUP_PROGRAM MACHINE_FILE
+set -euo pipefail
+setup=$1
+machine=$2
+work=$(mktemp -d)
+socket=setup-terminal-test-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+screen() { tmux -L "$socket" capture-pane -p -t dialog; }
+keys() { tmux -L "$socket" send-keys -t dialog "$@"; }
+fail() {
+  echo "FAIL: $1"
+  screen || true
+  exit 1
+}
+# Waits until the screen shows `text` (at most 10 s).
+see() {
+  for _ in $(seq 100); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "never on the screen: $1"
+}
+# Starts the program in folder $1 and waits for its dialog.
+start() {
+  mkdir -p "$1"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket" new-session -d -s dialog -x 80 -y 24 -c "$1" \
+    "LANG=C.UTF-8 '$setup' --machine '$machine' --windows-dir '$work/windows'; echo \$? > '$1/exit'; sleep 60"
+  see "Display Driver"
+}
+finished() {
+  for _ in $(seq 100); do
+    if [ -s "$1/exit" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# Choosing everything with the keyboard writes the choice.
+start "$work/choose"
+keys Down;                 see "Old Adapter \\ Old HAL"
+keys Down Down;            see "Primary Adapter \\ Primary HAL"
+keys Tab Enter;            see "640x480x32"
+keys Down Down Enter;      see "800x600x16"
+keys Tab Tab Tab Enter;    see "Alpha"
+keys End Enter;            see "Primary Sound Driver"
+keys Tab Space;            see "[x] Enable Sounds"
+keys BTab BTab BTab Space
+finished "$work/choose"
+[ "$(cat "$work/choose/exit")" = 0 ] || fail "exit code $(cat "$work/choose/exit")"
+expected=$'D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [2] Primary Sound Driver'
+[ "$(cat "$work/choose/setup.cfg")" = "$expected" ] || fail "setup.cfg: $(cat "$work/choose/setup.cfg")"
+
+# OK with nothing chosen shows the message box; Esc is the close box.
+start "$work/leave"
+keys Tab Tab Space;        see "Not all target selected!"
+keys Enter
+for _ in $(seq 50); do screen | grep -qF "Not all target selected!" || break; sleep 0.1; done
+keys Escape
+finished "$work/leave"
+[ "$(cat "$work/leave/exit")" = 0 ] || fail "exit code $(cat "$work/leave/exit")"
+[ ! -e "$work/leave/setup.cfg" ] || fail "Esc wrote setup.cfg"
+echo "terminal dialog: passed"
