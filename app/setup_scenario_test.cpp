@@ -212,12 +212,31 @@ TEST_F(SetupScenario, AMalformedOrImpossibleScriptStopsWithItsLineAndWritesNothi
   EXPECT_EQ(SetupFile(), kNoFile);
 }
 
-TEST_F(SetupScenario, NoHardwareDeviceAndNoSoundDevice) {
-  const Result result = RunSetup(Machine("setup_software_only.json"),
-                                 "list driver\nlist sound\nclick ok\ncheck on\nclick ok\n");
+TEST_F(SetupScenario, NoHardwareDeviceOrALayerThatCannotStartLeavesOnlyCancel) {
+  // Only software devices; then no DirectDraw driver at all, so the layer
+  // cannot be built.
+  const std::string machines[] = {Machine("setup_software_only.json"),
+                                  WriteMachine("{\"directDraw\": {\"drivers\": []}}")};
+  for (const std::string& machine : machines) {
+    SCOPED_TRACE(machine);
+    const Result result = RunSetup(machine, "list driver\nlist sound\nclick ok\ncheck on\nclick ok\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output, std::string(kNotAll) + kNotAll);
+    EXPECT_EQ(SetupFile(), kNoFile);
+  }
+}
+
+TEST_F(SetupScenario, AFailingSoundEnumerationKeepsTheDevicesReportedBeforeIt) {
+  const Result result = RunSetup(
+      WriteMachine("{\"directDraw\": {\"drivers\": [{\"description\": \"Adapter\","
+                   " \"modes\": [{\"width\": 640, \"height\": 480, \"bpp\": 16}],"
+                   " \"d3dDevices\": [{\"type\": \"HAL\", \"description\": \"HAL\"}]}]},"
+                   " \"directSound\": {\"enumerateResult\": \"0x80004005\","
+                   " \"devices\": [{\"description\": \"Beta\"}, {\"description\": \"Alpha\"}]}}"),
+      "list sound\nselect driver 0\nselect mode 0\nselect sound 0\ncheck on\nclick ok\n");
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(result.output, std::string(kNotAll) + kNotAll);
-  EXPECT_EQ(SetupFile(), kNoFile);
+  EXPECT_EQ(result.output, "0\tAlpha\n1\tBeta\n");
+  EXPECT_EQ(SetupFile(), "D3DDRIVER:   [0] Adapter \\ HAL\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [0] Alpha\n");
 }
 
 TEST_F(SetupScenario, EqualAndPrefixNamesEachKeepTheirOwnDevice) {
