@@ -6,8 +6,12 @@ set -euo pipefail
 setup=$1
 machine=$2
 work=$(mktemp -d)
-socket=setup-terminal-test-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# One tmux server per start: a server just told to stop may still hold its
+# socket for a moment.
+runs=0
+socket=
+stop() { if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi; }
+trap 'stop; rm -rf "$work"' EXIT
 
 screen() { tmux -L "$socket" capture-pane -p -t dialog; }
 keys() { tmux -L "$socket" send-keys -t dialog "$@"; }
@@ -27,7 +31,9 @@ see() {
 # Starts the program in folder $1 and waits for its dialog.
 start() {
   mkdir -p "$1"
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  stop
+  runs=$((runs + 1))
+  socket=setup-terminal-test-$$-$runs
   tmux -L "$socket" new-session -d -s dialog -x 80 -y 24 -c "$1" \
     "LANG=C.UTF-8 '$setup' --machine '$machine' --windows-dir '$work/windows'; echo \$? > '$1/exit'; sleep 60"
   see "Display Driver"
