@@ -1,0 +1,27 @@
+// The host under devinfo: what must be in place before the layer starts.
+// On Linux that is the simulated machine and the folder reported as the
+// Windows directory, where the layer keeps d3dx.dat (devinfo_host_linux.cpp);
+// on Windows the platform is the real one and the host takes no options
+// (devinfo_host_windows.cpp).
+#ifndef TOOLS_DEVINFO_DEVINFO_HOST_H_
+#define TOOLS_DEVINFO_DEVINFO_HOST_H_
+
+#include <string>
+#include <vector>
+
+namespace devinfo {
+
+// Reads the host's options and puts what they name in place. False, with a
+// message for the user, for an argument the host does not take, a machine
+// file it cannot load or a folder it cannot create; nothing of the layer
+// has run then.
+bool SetUpHost(const std::vector<std::string>& arguments, std::string* error);
+
+// The host's part of the usage text: the synopsis (" [--machine FILE] ...",
+// empty when there is none) and one line per option.
+std::string HostSynopsis();
+std::string HostOptionLines();
+
+}  // namespace devinfo
+
+#endif  // TOOLS_DEVINFO_DEVINFO_HOST_H_

@@ -1,0 +1,27 @@
+// devinfo's command line. devinfo takes --json and --help itself; every
+// other argument belongs to the host, which sets up the platform the layer
+// runs on (devinfo_host.h).
+#ifndef TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
+#define TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+namespace devinfo {
+
+struct Options {
+  bool json = false;
+  bool help = false;
+  std::vector<std::string> hostArguments;  // in the order given
+};
+
+// Reads argv[1..]. Never fails: what devinfo does not know goes to the host,
+// which refuses what it does not know either.
+Options ParseOptions(int argc, char** argv);
+
+// The whole --help text, the host's options included.
+std::string Usage();
+
+}  // namespace devinfo
+
+#endif  // TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
