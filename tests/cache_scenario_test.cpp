@@ -1,0 +1,519 @@
+// The capability cache d3dx.dat as programs meet it: runs of the layer on
+// simulated machines, each through the public functions from D3DXInitialize
+// to D3DXUninitialize, with a Windows directory of the test's own. A later
+// run must report exactly what the first run reported, make no DirectDraw
+// object for the software rasterizers when the cache holds them, and leave
+// the file alone unless it had to measure.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cache/cache_file.h"
+#include "cache/chunk_tags.h"
+#include "cache/coding.h"
+#include "enum/d3du_globals.h"
+#include "enum/testing/fault_allocator.h"
+#include "hel/hel_info.h"
+#include "platform/linux/host_settings.h"
+#include "platform/sim/sim_control.h"
+#include "tests/layer_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// --- What one run shows --------------------------------------------------
+
+struct Device {
+  DeviceDescription description;
+  std::vector<VideoMode> modes[2];  // plain, with refresh rates
+};
+
+bool SameModes(const std::vector<VideoMode>& a, const std::vector<VideoMode>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const VideoMode& x, const VideoMode& y) {
+    return x.width == y.width && x.height == y.height && x.bitsPerPixel == y.bitsPerPixel &&
+           x.refreshRate == y.refreshRate;
+  });
+}
+
+bool operator==(const Device& a, const Device& b) {
+  const DeviceDescription& x = a.description;
+  const DeviceDescription& y = b.description;
+  return x.handle == y.handle && x.hardwareLevel == y.hardwareLevel &&
+         std::memcmp(&x.driverGuid, &y.driverGuid, sizeof(GUID)) == 0 &&
+         std::memcmp(&x.deviceTypeGuid, &y.deviceTypeGuid, sizeof(GUID)) == 0 &&
+         std::memcmp(&x.deviceIdentifier, &y.deviceIdentifier, sizeof(GUID)) == 0 &&
+         std::strcmp(x.name, y.name) == 0 && x.monitor == y.monitor && x.isPrimaryDisplay == y.isPrimaryDisplay &&
+         SameModes(a.modes[0], b.modes[0]) && SameModes(a.modes[1], b.modes[1]);
+}
+
+void PrintTo(const Device& device, std::ostream* out) {
+  *out << device.description.handle << " " << LevelName(device.description.hardwareLevel) << " \""
+       << device.description.name << "\" " << GuidText(device.description.deviceTypeGuid) << " "
+       << device.modes[0].size() << " modes, " << device.modes[1].size() << " with rates";
+}
+
+struct Format {
+  int32_t code;
+  DWORD flags;
+  Bytes pixelFormat;
+  bool operator==(const Format& other) const {
+    return code == other.code && flags == other.flags && pixelFormat == other.pixelFormat;
+  }
+};
+
+void PrintTo(const Format& format, std::ostream* out) {
+  *out << "{" << format.code << ", 0x" << std::hex << format.flags << std::dec << "}";
+}
+
+struct Record {
+  bool present = false;
+  std::string name;
+  uint32_t complete = 0;
+  Bytes caps;
+  std::vector<Format> formats;  // from the head of the list
+};
+
+Bytes BytesOf(const void* block, size_t size) {
+  const uint8_t* begin = static_cast<const uint8_t*>(block);
+  return Bytes(begin, begin + size);
+}
+
+Record RecordOf(const CSwDeviceInfo* info) {
+  Record record;
+  if (info == nullptr) return record;
+  record.present = true;
+  record.name = info->name != nullptr ? info->name : "(none)";
+  record.complete = info->complete;
+  record.caps = BytesOf(&info->caps, sizeof(info->caps));
+  for (const CSurfaceFormatNode* node = info->formats.head; node != nullptr; node = node->next) {
+    record.formats.push_back({node->format, node->formatFlags, BytesOf(&node->pixelFormat, sizeof(DDPIXELFORMAT))});
+  }
+  return record;
+}
+
+struct LayerRun {
+  bool built = false;
+  std::vector<Device> devices;
+  uint64_t directDrawObjects = 0;
+  uint64_t surfaces = 0;
+  uint64_t rasterizerDevices = 0;
+  Bytes helCaps;
+  Record records[3];  // RGB, reference, null
+};
+
+std::vector<Device> DevicesOfTheLayer() {
+  std::vector<Device> devices;
+  for (const DeviceDescription& description : AllDescriptions()) {
+    Device device = {description, {}};
+    for (DWORD flags : {0u, VIDEOMODE_WITH_REFRESH}) {
+      const DWORD count = D3DXQueryVideoModeCount(description.handle, flags);
+      for (DWORD index = 0; index < count; ++index) {
+        VideoMode mode = {};
+        EXPECT_EQ(D3DXGetVideoMode(description.handle, flags, index, &mode), RESULT_OK);
+        device.modes[flags].push_back(mode);
+      }
+    }
+    devices.push_back(device);
+  }
+  return devices;
+}
+
+// One run of a program that uses the layer, as the set-up utility makes it.
+LayerRun RunLayer() {
+  sim::ResetCalls();
+  LayerRun run;
+  // Under a memory shortage either call may fail; the run then shows no build.
+  if (D3DXInitialize() == RESULT_OK && D3DXQueryDeviceCount() != 0) {
+    run.built = true;
+    run.devices = DevicesOfTheLayer();
+    const CHelInfo& hel = *g_pD3duGlobals->helInfo;
+    run.helCaps = BytesOf(&hel.helCaps, sizeof(DDCAPS));
+    run.records[0] = RecordOf(hel.rgbInfo);
+    run.records[1] = RecordOf(hel.refInfo);
+    run.records[2] = RecordOf(hel.nullInfo);
+  }
+  run.directDrawObjects = sim::CallCount("DirectDrawCreateEx");
+  run.surfaces = sim::CallCount("CreateSurface");
+  run.rasterizerDevices = sim::CallCount("CreateDevice");
+  if (g_pD3duGlobals != nullptr) {
+    EXPECT_EQ(D3DXUninitialize(), RESULT_OK);
+  }
+  return run;
+}
+
+std::vector<Format> Reversed(std::vector<Format> formats) {
+  std::reverse(formats.begin(), formats.end());
+  return formats;
+}
+
+std::vector<Format> Sorted(std::vector<Format> formats) {
+  std::sort(formats.begin(), formats.end(), [](const Format& a, const Format& b) {
+    return std::tie(a.code, a.flags, a.pixelFormat) < std::tie(b.code, b.flags, b.pixelFormat);
+  });
+  return formats;
+}
+
+// The software rasterizer information of `later` is that of `first`; lists
+// loaded from the cache run in reverse of the measured lists stored.
+void ExpectSameSoftwareInformation(const LayerRun& first, const LayerRun& later, bool loaded) {
+  EXPECT_EQ(later.helCaps, first.helCaps);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "record " << i);
+    const Record& a = first.records[i];
+    const Record& b = later.records[i];
+    ASSERT_EQ(b.present, a.present);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.complete, 1u * a.present);
+    EXPECT_EQ(b.caps, a.caps);
+    if (loaded) {
+      EXPECT_EQ(b.formats, Reversed(a.formats));
+    } else {
+      EXPECT_EQ(Sorted(b.formats), Sorted(a.formats));
+    }
+  }
+}
+
+// --- The file ------------------------------------------------------------
+
+uint32_t Word(const Bytes& file, uint32_t at) {
+  file.at(at + 3);
+  return coding::DecodeFixed32(file.data() + at);
+}
+
+void PutWord(Bytes* file, uint32_t at, uint32_t value) {
+  file->at(at + 3);
+  coding::EncodeFixed32(file->data() + at, value);
+}
+
+// The newest child of `parent` with `tag`; the test stops when there is none.
+uint32_t ChildOf(const Bytes& file, uint32_t parent, uint32_t tag) {
+  for (uint32_t child = Word(file, parent + 4); child != 0; child = Word(file, child + 8)) {
+    if (Word(file, child) == tag) return child;
+  }
+  ADD_FAILURE() << "no child with tag 0x" << std::hex << tag << " under " << std::dec << parent;
+  return 0;
+}
+
+struct Layout {
+  uint32_t version;
+  uint32_t software;
+  uint32_t caps;
+  uint32_t rgb;
+  uint32_t reference;
+  uint32_t formats;
+};
+
+Layout LayoutOf(const Bytes& file) {
+  Layout layout = {};
+  layout.version = ChildOf(file, CCacheFile::kRootChunk, chunk_tags::kVersion);
+  layout.software = ChildOf(file, layout.version, chunk_tags::kSoftware);
+  layout.caps = ChildOf(file, layout.software, chunk_tags::kDirectDrawCaps);
+  layout.rgb = ChildOf(file, layout.software, chunk_tags::kDeviceRgb);
+  layout.reference = ChildOf(file, layout.software, chunk_tags::kDeviceReference);
+  layout.formats = ChildOf(file, layout.version, chunk_tags::kFormats);
+  return layout;
+}
+
+uint32_t PayloadLength(const Bytes& file, uint32_t chunk) { return Word(file, chunk + 12); }
+
+// Appends a chunk at the used end and links it in front of `parent`'s
+// children, as another program sharing the file would.
+uint32_t AppendLinked(Bytes* file, uint32_t parent, uint32_t tag, const std::string& payload) {
+  const uint32_t at = Word(*file, 24);
+  const uint32_t end = at + 16 + static_cast<uint32_t>(payload.size());
+  if (end > file->size()) file->resize((end + 4095) / 4096 * 4096, 0);
+  PutWord(file, at, tag);
+  PutWord(file, at + 4, 0);
+  PutWord(file, at + 8, Word(*file, parent + 4));
+  PutWord(file, at + 12, static_cast<uint32_t>(payload.size()));
+  std::copy(payload.begin(), payload.end(), file->begin() + at + 16);
+  PutWord(file, parent + 4, at);
+  PutWord(file, 24, end);
+  return at;
+}
+
+class CacheScenarioTest : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / ("cache_scenario_" + name + "_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+    path_ = (dir_ / "d3dx.dat").string();
+    host::SetWindowsDirectory(dir_.string());
+  }
+
+  void TearDown() override {
+    LayerFixture::TearDown();
+    host::SetWindowsDirectory("");
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  Bytes FileBytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  void WriteFile(const Bytes& bytes) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The first run on a machine without a cache; the test stops unless it
+  // measured and stored.
+  LayerRun FirstRun() {
+    fs::remove(path_);
+    LayerRun run = RunLayer();
+    EXPECT_TRUE(run.built);
+    EXPECT_TRUE(fs::exists(path_));
+    return run;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(CacheScenarioTest, FirstRunStoresWhatItMeasuredAndTheNextOnlyLoads) {
+  const LayerRun first = FirstRun();
+  EXPECT_GT(first.rasterizerDevices, 0u);
+  EXPECT_GT(first.surfaces, 0u);
+  const Bytes stored = FileBytes();
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.size() % 4096, 0u);
+  const Layout layout = LayoutOf(stored);
+  EXPECT_NE(layout.caps, 0u);
+  EXPECT_NE(ChildOf(stored, layout.software, chunk_tags::kDeviceNull), 0u);
+
+  for (int later = 2; later <= 3; ++later) {
+    SCOPED_TRACE(::testing::Message() << "run " << later);
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    // The default machine reports one driver; its DirectDraw object is the
+    // enumeration's, and no other is made.
+    EXPECT_EQ(run.directDrawObjects, 1u);
+    EXPECT_EQ(run.surfaces, 0u);
+    EXPECT_EQ(run.rasterizerDevices, 0u);
+    EXPECT_EQ(FileBytes(), stored) << "a run that measured nothing writes nothing";
+    EXPECT_EQ(run.devices, first.devices);
+    ExpectSameSoftwareInformation(first, run, true);
+  }
+}
+
+TEST_F(CacheScenarioTest, EveryMachineReportsTheSameDevicesFromTheCache) {
+  const struct {
+    const char* machine;
+    uint64_t reports;  // drivers the machine reports, each opened once
+  } machines[] = {{"formats", 1}, {"two_adapters", 3}, {"handles", 2}, {"reference_not_created", 1}};
+  for (const auto& [machine, reports] : machines) {
+    SCOPED_TRACE(machine);
+    UseMachine(machine);
+    const LayerRun first = FirstRun();
+    const Bytes stored = FileBytes();
+    const LayerRun later = RunLayer();
+    ASSERT_TRUE(later.built);
+    EXPECT_EQ(later.devices, first.devices);
+    EXPECT_EQ(FileBytes(), stored);
+    ExpectSameSoftwareInformation(first, later, true);
+    if (std::string(machine) == "reference_not_created") {
+      // The rasterizer whose device could not be made is tried on every run,
+      // and with nothing measured nothing is written.
+      EXPECT_FALSE(first.records[1].present);
+      EXPECT_EQ(later.rasterizerDevices, 1u);
+      EXPECT_EQ(later.directDrawObjects, reports + 1);
+    } else {
+      EXPECT_EQ(later.rasterizerDevices, 0u);
+      EXPECT_EQ(later.directDrawObjects, reports);
+    }
+  }
+}
+
+// Damage as it may come to a file the layer wrote: each found while the
+// cache is read deletes it, and the same run measures everything and
+// stores it afresh, so the file comes out as the first run wrote it.
+TEST_F(CacheScenarioTest, DamagedCacheIsReplacedWithinTheSameRun) {
+  const LayerRun first = FirstRun();
+  const Bytes stored = FileBytes();
+  const Layout at = LayoutOf(stored);
+  const uint32_t rgbFormats = static_cast<uint32_t>(first.records[0].formats.size());
+  ASSERT_GT(rgbFormats, 1u);
+  const uint32_t referenceLength = PayloadLength(stored, at.reference);
+  const uint32_t lastReference = at.reference + 16 + referenceLength - 4;
+  const uint32_t someFormat = Word(stored, lastReference);
+
+  const struct {
+    const char* name;
+    uint32_t at;
+    uint32_t value;
+  } damage[] = {
+      {"caps packing cut short", at.caps + 12, 3},
+      {"3 bytes after the packed caps", at.caps + 12, PayloadLength(stored, at.caps) - 1},
+      {"5 bytes after the packed caps", at.caps + 12, PayloadLength(stored, at.caps) + 1},
+      {"1 byte after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 3},
+      {"2 bytes after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 2},
+      {"3 bytes after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 1},
+      {"format record of 7 bytes", someFormat + 12, 7},
+      // The packed pixel format starts with its flag byte, then the size byte 32.
+      {"pixel format of size 31", someFormat + 16 + 8, Word(stored, someFormat + 16 + 8) - 0x100},
+      {"format reference past the used end", lastReference, 0xFFFFFFF0u},
+      {"SW child past the used end", at.software + 4, Word(stored, 24) - 4},
+  };
+  ASSERT_EQ(stored[someFormat + 16 + 9], 32);
+  for (const auto& d : damage) {
+    SCOPED_TRACE(d.name);
+    Bytes damaged = stored;
+    PutWord(&damaged, d.at, d.value);
+    WriteFile(damaged);
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.devices, first.devices);
+    EXPECT_EQ(run.rasterizerDevices, first.rasterizerDevices) << "everything measured again";
+    EXPECT_EQ(run.surfaces, first.surfaces);
+    ExpectSameSoftwareInformation(first, run, false);
+    EXPECT_EQ(FileBytes(), stored);
+  }
+}
+
+TEST_F(CacheScenarioTest, RecordNamedInTheCacheKeepsThatName) {
+  const LayerRun first = FirstRun();
+  Bytes file = FileBytes();
+  const Layout at = LayoutOf(file);
+  const uint32_t strings = AppendLinked(&file, at.version, chunk_tags::kStrings, "");
+  const uint32_t name = AppendLinked(&file, strings, chunk_tags::kString, "Vendor Emulation");
+  // The name reference comes after the packed caps, before the k references.
+  const uint32_t k = static_cast<uint32_t>(first.records[0].formats.size());
+  const uint32_t nameReference = at.rgb + 16 + PayloadLength(file, at.rgb) - 4 - 4 * k;
+  ASSERT_EQ(Word(file, nameReference), 0u);
+  PutWord(&file, nameReference, name);
+  WriteFile(file);
+
+  const LayerRun run = RunLayer();
+  ASSERT_TRUE(run.built);
+  EXPECT_EQ(run.rasterizerDevices, 0u);
+  EXPECT_EQ(run.records[0].name, "Vendor Emulation");
+  EXPECT_EQ(run.records[1].name, first.records[1].name);
+  ASSERT_EQ(run.devices.size(), first.devices.size());
+  for (size_t i = 0; i < run.devices.size(); ++i) {
+    const DeviceDescription& d = run.devices[i].description;
+    if (d.hardwareLevel == LEVEL_SW_RGB) {
+      EXPECT_STREQ(d.name, "Primary Display Driver \\ Vendor Emulation");
+    } else {
+      EXPECT_STREQ(d.name, first.devices[i].description.name);
+    }
+  }
+  EXPECT_EQ(FileBytes(), file);
+}
+
+// While one process holds d3dx.dat, another builds the same devices without
+// it, measuring, and leaves the file to its holder.
+TEST_F(CacheScenarioTest, CacheHeldByAnotherProcessIsNeitherWaitedForNorTouched) {
+  const LayerRun first = FirstRun();
+  const Bytes stored = FileBytes();
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "a stored cache" : "no cache yet");
+    if (existing) {
+      WriteFile(stored);
+    } else {
+      fs::remove(path_);
+    }
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+      CCacheFile cache;
+      const char opened = cache.Open(path_.c_str()) == S_OK ? 1 : 0;
+      char go = 0;
+      const bool ok = write(ready[1], &opened, 1) == 1 && read(release[0], &go, 1) == 1;
+      cache.Close();
+      _exit(ok ? 0 : 1);
+    }
+    char opened = 0;
+    ASSERT_EQ(read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 1) << "the holder could not open the file";
+    const Bytes held = FileBytes();
+
+    const LayerRun run = RunLayer();
+
+    EXPECT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.devices, first.devices);
+    EXPECT_EQ(run.rasterizerDevices, first.rasterizerDevices) << "measured without the cache";
+    ExpectSameSoftwareInformation(first, run, false);
+    EXPECT_EQ(FileBytes(), held);
+    if (existing) {
+      EXPECT_EQ(held, stored);
+    }
+  }
+}
+
+TEST_F(CacheScenarioTest, WindowsDirectoryThatCannotHoldTheCacheStillBuilds) {
+  const LayerRun first = FirstRun();
+  // 247 characters: with "\d3dx.dat" and the terminator one more than 256.
+  const std::string base = dir_.string() + "/";
+  const std::string tooLong = base + std::string(247 - base.size(), 'l');
+  fs::create_directories(tooLong);
+  for (const std::string& directory : {std::string(), tooLong}) {
+    SCOPED_TRACE(directory.empty() ? "no Windows directory" : "247 characters");
+    host::SetWindowsDirectory(directory);
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.devices, first.devices);
+    EXPECT_EQ(run.rasterizerDevices, first.rasterizerDevices);
+    ExpectSameSoftwareInformation(first, run, false);
+  }
+  EXPECT_TRUE(fs::is_empty(tooLong));
+}
+
+// A shortage while the cache is read leaves a record with part of its
+// formats; the build must measure that record again, never use it.
+TEST_F(CacheScenarioTest, RecordCutShortByAShortageIsMeasuredAgain) {
+  const LayerRun first = FirstRun();
+  const Bytes stored = FileBytes();
+  uint64_t allocations = 0;
+  {
+    d3du_testing::ScopedAllocationFault counting;
+    RunLayer();
+    allocations = counting.allocations();
+  }
+  // The read allocates each record, then each of its formats.
+  uint64_t readAllocations = 0;
+  for (const Record& record : first.records) readAllocations += record.present + record.formats.size();
+
+  uint64_t measuredAgain = 0;
+  for (uint64_t failAt = 1; failAt <= allocations; ++failAt) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << failAt);
+    LayerRun run;
+    {
+      d3du_testing::ScopedAllocationFault fault(failAt);
+      run = RunLayer();
+    }
+    EXPECT_EQ(FileBytes(), stored);
+    if (!run.built) continue;  // a shortage outside the read fails the build
+    EXPECT_EQ(run.devices, first.devices);
+    ExpectSameSoftwareInformation(first, run, false);
+    if (run.rasterizerDevices != 0) ++measuredAgain;
+  }
+  EXPECT_EQ(measuredAgain, readAllocations);
+}
+
+}  // namespace
