@@ -124,6 +124,29 @@ TEST(VideoModeListTest, FindVideoModeIgnoresTheRateAndLeavesTheOutputOnAMiss) {
   EXPECT_EQ(untouched, found);
 }
 
+// The build benchmark reads these counters as the length of the insertion
+// walks: one Compare per node passed, none for a mode or rate already held.
+TEST(VideoModeListTest, CompareCountersCountEveryStepOfTheInsertionWalk) {
+  CVideoModeList list;
+  const uint64_t modesBefore = CVideoModeList::compareCalls;
+  const uint64_t ratesBefore = CRefreshRateList::compareCalls;
+  // Ascending modes each walk the whole list: 0 + 1 + 2 steps.
+  list.AddVideoMode({640, 480, 16, 60});
+  list.AddVideoMode({800, 600, 16, 60});
+  list.AddVideoMode({1024, 768, 16, 60});
+  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 3u);
+  // A smaller mode stops at the head; a repeated one is found, not inserted.
+  list.AddVideoMode({320, 200, 8, 70});
+  list.AddVideoMode({800, 600, 16, 60});
+  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 4u);
+  // Rates of 800x600x16 (60 held): 75 passes 60; 72 stops at 75.
+  EXPECT_EQ(CRefreshRateList::compareCalls - ratesBefore, 0u);
+  list.AddVideoMode({800, 600, 16, 75});
+  list.AddVideoMode({800, 600, 16, 72});
+  EXPECT_EQ(CRefreshRateList::compareCalls - ratesBefore, 3u);
+  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 4u);
+}
+
 TEST(VideoModeListTest, RefreshRateListAddsUniqueAndContains) {
   CRefreshRateList rates;
   EXPECT_EQ(rates.Contains(0), 0u);

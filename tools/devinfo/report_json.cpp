@@ -53,14 +53,10 @@ std::string Compact(const Json& value) {
 
 bool IsScalar(const Json& value) { return !value.is_object() && !value.is_array(); }
 
-// Scalars and arrays of scalars are written on one line.
+// Scalars and arrays of them (a mode, a list of modes) may stand on one line.
 bool IsInline(const Json& value) {
   if (IsScalar(value)) return true;
-  if (!value.is_array()) return false;
-  for (const Json& item : value) {
-    if (!IsScalar(item)) return false;
-  }
-  return true;
+  return value.is_array() && std::all_of(value.begin(), value.end(), IsInline);
 }
 
 std::string InlineText(const Json& value) {
@@ -68,7 +64,7 @@ std::string InlineText(const Json& value) {
   std::string text = "[";
   for (size_t i = 0; i < value.size(); ++i) {
     if (i > 0) text += ", ";
-    text += Compact(value[i]);
+    text += InlineText(value[i]);
   }
   return text + "]";
 }
@@ -102,8 +98,7 @@ void Write(const Json& value, size_t indent, size_t column, std::string* out) {
     *out += "\n" + closing + "}";
     return;
   }
-  const bool itemsInline =
-      std::all_of(value.begin(), value.end(), [](const Json& item) { return IsInline(item); });
+  const bool itemsInline = std::all_of(value.begin(), value.end(), IsInline);
   *out += "[\n";
   if (itemsInline) {
     std::vector<std::string> items;
