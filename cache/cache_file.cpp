@@ -11,7 +11,6 @@ const uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
 
 // Header fields, as absolute offsets.
 constexpr DWORD kRootTagAt = 8;
-constexpr DWORD kRootFirstChildAt = 12;
 constexpr DWORD kRootPayloadLengthAt = 20;
 constexpr DWORD kUsedEndAt = 24;
 
