@@ -1,6 +1,7 @@
 #include "tools/devinfo/device_report.h"
 
 #include <cstring>
+#include <utility>
 
 namespace devinfo {
 namespace {
