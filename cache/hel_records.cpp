@@ -61,6 +61,42 @@ DWORD AppendLinkedContainer(CCacheFile* file, DWORD parent, uint32_t tag) {
   return chunk;
 }
 
+// Loads what `software` holds into `helInfo`, newest child first, and stops
+// at the first failure, which it returns.
+HRESULT LoadSoftwareRecords(CCacheFile* file, DWORD software, CHelInfo* helInfo) {
+  HRESULT result = S_OK;
+  CChunkWalk walk(file, software);
+  for (DWORD child = walk.Next(); child != 0; child = walk.Next()) {
+    const uint32_t tag = file->GetChunkTag(child);
+    if (tag == chunk_tags::kDirectDrawCaps) {
+      const HRESULT read = file->ReadCapsChunk(child, &helInfo->helCaps);
+      if (FAILED(read)) {
+        result = read;
+        break;
+      }
+      continue;
+    }
+    const DeviceRecordKind* kind = FindDeviceRecordKind(tag);
+    // Records of rasterizers not offered on this run stay in the file.
+    if (kind == nullptr || helInfo->*kind->available == 0 || helInfo->*kind->record != nullptr) {
+      continue;
+    }
+    CSwDeviceInfo* record = new CSwDeviceInfo;
+    if (record == nullptr) {
+      result = RESULT_OUT_OF_MEMORY;
+      break;
+    }
+    helInfo->*kind->record = record;
+    const HRESULT read = file->ReadDeviceChunk(child, record);
+    if (FAILED(read)) {
+      result = read;
+      break;
+    }
+    record->complete = 1;
+  }
+  return result;
+}
+
 }  // namespace
 
 HRESULT CCacheFile::OpenCache() {
@@ -100,41 +136,9 @@ HRESULT CCacheFile::ReadHelInfo(CHelInfo* helInfo) {
   if (!IsOpen()) return E_FAIL;
 
   const DWORD version = FindVersionChunk();
-  if (version == 0) return IsDiscarded() ? E_FAIL : S_FALSE;
-  const DWORD software = FindChild(version, chunk_tags::kSoftware);
-  if (software == 0) return IsDiscarded() ? E_FAIL : S_FALSE;
-
-  HRESULT result = S_OK;
-  CChunkWalk walk(this, software);
-  for (DWORD child = walk.Next(); child != 0; child = walk.Next()) {
-    const uint32_t tag = GetChunkTag(child);
-    if (tag == chunk_tags::kDirectDrawCaps) {
-      const HRESULT read = ReadCapsChunk(child, &helInfo->helCaps);
-      if (FAILED(read)) {
-        result = read;
-        break;
-      }
-      continue;
-    }
-    const DeviceRecordKind* kind = FindDeviceRecordKind(tag);
-    // Records of rasterizers not offered on this run stay in the file.
-    if (kind == nullptr || helInfo->*kind->available == 0 || helInfo->*kind->record != nullptr) {
-      continue;
-    }
-    CSwDeviceInfo* record = new CSwDeviceInfo;
-    if (record == nullptr) {
-      result = RESULT_OUT_OF_MEMORY;
-      break;
-    }
-    helInfo->*kind->record = record;
-    const HRESULT read = ReadDeviceChunk(child, record);
-    if (FAILED(read)) {
-      result = read;
-      break;
-    }
-    record->complete = 1;
-  }
-
+  const DWORD software = version == 0 ? 0 : FindChild(version, chunk_tags::kSoftware);
+  // Damage met on the way to SW counts as much as damage in a record.
+  const HRESULT result = software == 0 ? S_FALSE : LoadSoftwareRecords(this, software, helInfo);
   if (IsDiscarded()) {
     // The file is gone: nothing read from it may be trusted, so all of it
     // is measured again and written to a fresh file.

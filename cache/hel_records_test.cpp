@@ -676,6 +676,28 @@ TEST_F(HelRecordsTest, DamagedRecordDeletesTheFileAndDropsEverythingLoaded) {
   }
 }
 
+// Damage met while looking for VER or SW, before any record is read, is
+// damage all the same: whatever the CHelInfo held is dropped with the file.
+TEST_F(HelRecordsTest, DamageMetBeforeTheRecordsDropsWhatTheCallerHeld) {
+  const cache_inspect_testing::SoftwareCache standard = cache_inspect_testing::BuildSoftwareCache();
+  const struct {
+    const char* name;
+    uint32_t linkAt;
+  } cases[] = {{"root's first child past the used end", kRootFirstChildAt},
+               {"VER's first child past the used end", standard.version + 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CacheImage image = standard.image;
+    image.SetWord(c.linkAt, image.UsedEnd() - 8);
+    OpenFile(image.File());
+    CHelInfo hel;
+    FillThreeRecords(&hel);
+    EXPECT_EQ(cache_.ReadHelInfo(&hel), E_FAIL);
+    ExpectNothingLoaded(hel);
+    EXPECT_FALSE(FileExists());
+  }
+}
+
 TEST_F(HelRecordsTest, MemoryShortWhileReadingKeepsWhatWasLoaded) {
   // Walked newest first: 3DNL (1 format), 3DRF (named, 2 formats), 3D (2 formats), 2D.
   CacheImage image;
