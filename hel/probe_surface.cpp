@@ -13,3 +13,19 @@ DDSURFACEDESC2 DescribeProbeSurface(const DDPIXELFORMAT& pixelFormat, DWORD caps
   description.ddsCaps.dwCaps = caps;
   return description;
 }
+
+// The alpha mask is filled although DDPF_ALPHAPIXELS is not set: the
+// software rasterizers were always measured on exactly this surface.
+DDSURFACEDESC2 DescribeRasterizerProbeSurface() {
+  DDPIXELFORMAT pixelFormat;
+  std::memset(&pixelFormat, 0, sizeof(pixelFormat));
+  pixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+  pixelFormat.dwFlags = DDPF_RGB;
+  pixelFormat.dwRGBBitCount = 32;
+  pixelFormat.dwRBitMask = 0x00FF0000;
+  pixelFormat.dwGBitMask = 0x0000FF00;
+  pixelFormat.dwBBitMask = 0x000000FF;
+  pixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  return DescribeProbeSurface(pixelFormat,
+                              DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY | DDSCAPS_OFFSCREENPLAIN);
+}

@@ -10,4 +10,8 @@
 // the description.
 DDSURFACEDESC2 DescribeProbeSurface(const DDPIXELFORMAT& pixelFormat, DWORD caps);
 
+// The surface on which the software rasterizers' devices are created: 32-bit
+// RGB, offscreen plain, in system memory, usable by a 3D device.
+DDSURFACEDESC2 DescribeRasterizerProbeSurface();
+
 #endif  // HEL_PROBE_SURFACE_H_

@@ -18,6 +18,8 @@ packages=(
   libclang-rt-14-dev
   tmux
 )
+# A script that needs only some packages (or others) names them instead.
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for package in "${packages[@]}"; do
