@@ -113,11 +113,11 @@ Bytes BytesOf(const void* block, size_t size) {
 CSwDeviceInfo* NewRecord(const Words& caps, const std::vector<FormatSpec>& formats) {
   CSwDeviceInfo* record = new CSwDeviceInfo;
   FillFrom(&record->caps, StructBytes(sizeof(D3DDEVICEDESC7), caps));
-  for (auto spec = formats.rbegin(); spec != formats.rend(); ++spec) {
+  for (auto wanted = formats.rbegin(); wanted != formats.rend(); ++wanted) {
     CSurfaceFormatNode* node = new CSurfaceFormatNode;
-    node->format = spec->code;
-    node->formatFlags = spec->flags;
-    node->pixelFormat = FindSurfaceFormatByCode(spec->code)->pixelFormat;
+    node->format = wanted->code;
+    node->formatFlags = wanted->flags;
+    node->pixelFormat = FindSurfaceFormatByCode(wanted->code)->pixelFormat;
     record->formats.AddHead(node);
   }
   record->formats.valid = 1;
@@ -165,11 +165,11 @@ std::vector<LoadedFormat> FormatsOf(const CSwDeviceInfo& record) {
   return formats;
 }
 
-std::vector<LoadedFormat> Expected(const std::vector<FormatSpec>& specs) {
+std::vector<LoadedFormat> Expected(const std::vector<FormatSpec>& wanted) {
   std::vector<LoadedFormat> formats;
-  for (const FormatSpec& spec : specs) {
-    formats.push_back({spec.code, spec.flags,
-                       BytesOf(&FindSurfaceFormatByCode(spec.code)->pixelFormat, sizeof(DDPIXELFORMAT))});
+  for (const FormatSpec& format : wanted) {
+    formats.push_back({format.code, format.flags,
+                       BytesOf(&FindSurfaceFormatByCode(format.code)->pixelFormat, sizeof(DDPIXELFORMAT))});
   }
   return formats;
 }

@@ -84,7 +84,7 @@ std::string HostUsage(const std::string& program, bool acceptScript) {
 
 std::string DefaultWindowsDirectory() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  // The base directory specification ignores relative paths here.
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/d3dx-setup";
   std::string home;
   if (const char* value = std::getenv("HOME"); value != nullptr && value[0] != '\0') {
