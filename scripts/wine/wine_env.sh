@@ -24,11 +24,12 @@ wine_can_run() {
 }
 
 # Runs a command with the environment of prefix folder $1 on a fresh virtual
-# X display; every output of Wine itself is silenced.
+# X display; every output of Wine itself is silenced, unless WINE_TRACE names
+# debug channels to log on standard error (WINE_TRACE=trace+ddraw).
 wine_in() {
   local dir=$1
   shift
-  HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }
 
