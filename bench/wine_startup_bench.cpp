@@ -3,7 +3,12 @@
 //
 //   floor      the DirectDraw driver, mode and Direct3D device enumeration
 //              of every start, made with bare platform calls and kept in no
-//              list: what any layer on this platform must pay
+//              list: what any layer on this platform must pay. A later
+//              report of an adapter already enumerated is opened and
+//              identified, as the layer must, but not enumerated again.
+//   layer_calls  the floor plus the one platform call the layer's start
+//              makes beyond it, a second SetCooperativeLevel per adapter
+//              after its modes: the layer's platform work, made bare
 //   cold       D3DXInitialize, D3DXQueryDeviceCount, D3DXUninitialize with
 //              no d3dx.dat: the software rasterizers are measured and stored
 //   warm       the same with d3dx.dat present: nothing is measured
@@ -18,9 +23,10 @@
 //
 // Built for Windows it measures the real platform (under Wine here); built
 // natively it measures the simulated machine, and then also counts the
-// platform calls of the floor and of the layer's builds.
+// platform calls of each figure, which shows that a warm build makes
+// exactly the platform calls of layer_calls.
 //
-//   wine_startup_bench [--rounds N] [--file-cycles N]
+//   wine_startup_bench [--rounds N] [--file-cycles N] [--fresh FIGURE]
 //                      [--machine FILE] [--windows-dir DIR]   (native only)
 #include <algorithm>
 #include <cstdio>
@@ -93,13 +99,26 @@ enum Call {
   kCallCount
 };
 
-const char* const kCallNames[kCallCount] = {
-    "DirectDrawEnumerateExA", "DirectDrawCreateEx", "SetCooperativeLevel", "GetDeviceIdentifier",
-    "EnumDisplayModes",       "QueryInterface",     "EnumDevices",         "CreateSurface",
-    "GetSurfaceDesc",         "GetCaps (emulation)", "CreatePalette+SetPalette",
-    "CreateDevice",           "GetCaps (device)",   "EnumZBufferFormats",  "EnumTextureFormats",
-    "Release",                "CreateFileA+GetFileSize", "CreateFileMappingA+MapViewOfFile",
-    "UnmapViewOfFile+CloseHandle", "SetCooperativeLevel again (layer's order)"};
+const char* const kCallNames[kCallCount] = {"DirectDrawEnumerateExA",
+                                            "DirectDrawCreateEx",
+                                            "SetCooperativeLevel",
+                                            "GetDeviceIdentifier",
+                                            "EnumDisplayModes",
+                                            "QueryInterface",
+                                            "EnumDevices",
+                                            "CreateSurface",
+                                            "GetSurfaceDesc",
+                                            "GetCaps (emulation)",
+                                            "CreatePalette+SetPalette",
+                                            "CreateDevice",
+                                            "GetCaps (device)",
+                                            "EnumZBufferFormats",
+                                            "EnumTextureFormats",
+                                            "Release",
+                                            "CreateFileA+GetFileSize",
+                                            "CreateFileMappingA+MapViewOfFile",
+                                            "UnmapViewOfFile+CloseHandle",
+                                            "SetCooperativeLevel again (layer's order)"};
 
 struct Breakdown {
   double seconds[kCallCount] = {};
@@ -144,8 +163,8 @@ struct Census {
   unsigned adapters = 0;  // of them, adapters not reported before
   unsigned modes = 0;     // (mode, refresh rate) reports
   unsigned d3dDevices = 0;
-  unsigned formats = 0;         // depth and texture formats of the rasterizers
-  unsigned surfaceTests = 0;    // formats tried as render targets
+  unsigned formats = 0;       // depth and texture formats of the rasterizers
+  unsigned surfaceTests = 0;  // formats tried as render targets
   unsigned renderable = 0;
   bool rgb = false, ref = false, null = false;
   DWORD layerDevices = 0;
@@ -242,9 +261,9 @@ void MeasureFloor(Census* census, bool asTheLayerDoes) {
   FloorRun run{census, asTheLayerDoes, {}};
   {
     CallTimer timer(kEnumerateDrivers);
-    DirectDrawEnumerateExA(FloorDriverCallback, &run,
-                           DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
-                               DDENUM_NONDISPLAYDEVICES);
+    DirectDrawEnumerateExA(
+        FloorDriverCallback, &run,
+        DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES);
   }
   for (Adapter& adapter : run.adapters) {
     Release(adapter.direct3D);
@@ -265,10 +284,17 @@ struct ProbeRun {
 // one only on the RGB rasterizer.
 bool IsTriedAsTarget(int32_t code, const GUID& deviceGuid) {
   switch (code) {
-    case FORMAT_R8G8B8: case FORMAT_A8R8G8B8: case FORMAT_X8R8G8B8: case FORMAT_R5G6B5:
-    case FORMAT_X1R5G5B5: case FORMAT_A1R5G5B5: case FORMAT_X4R4G4B4: case FORMAT_A4R4G4B4:
+    case FORMAT_R8G8B8:
+    case FORMAT_A8R8G8B8:
+    case FORMAT_X8R8G8B8:
+    case FORMAT_R5G6B5:
+    case FORMAT_X1R5G5B5:
+    case FORMAT_A1R5G5B5:
+    case FORMAT_X4R4G4B4:
+    case FORMAT_A4R4G4B4:
       return true;
-    case FORMAT_P8: case FORMAT_R3G3B2:
+    case FORMAT_P8:
+    case FORMAT_R3G3B2:
       return !SameGuid(deviceGuid, IID_IDirect3DRefDevice) && !SameGuid(deviceGuid, IID_IDirect3DNullDevice);
     default:
       return false;
@@ -326,8 +352,8 @@ bool MeasureSoftwareRasterizers(Census* census, const Census& offered) {
   bool ok;
   {
     CallTimer timer(kCreateDirectDraw);
-    ok = SUCCEEDED(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&directDraw), IID_IDirectDraw7,
-                                      nullptr));
+    ok = SUCCEEDED(
+        DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&directDraw), IID_IDirectDraw7, nullptr));
     if (!ok) directDraw = nullptr;
   }
   if (ok) {
@@ -409,7 +435,9 @@ bool ReadWhole(const std::string& path, std::vector<char>* bytes) {
   if (file == nullptr) return false;
   char buffer[4096];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  }
   std::fclose(file);
   return true;
 }
@@ -434,8 +462,9 @@ bool OpenAndMapOnce(const std::string& path) {
   {
     CallTimer timer(kMapFile);
     mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
-    view = mapping != nullptr ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096))
-                              : nullptr;
+    view = mapping != nullptr
+               ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096))
+               : nullptr;
   }
   // The first byte read brings the page in, as the cache's header check does.
   const bool ok = view != nullptr && view[0] == 0x44;
@@ -459,15 +488,19 @@ bool CreateFourKiBFile(const std::string& path) {
 
 enum Figure { kFloor, kLayerCalls, kCold, kWarm, kSoftware, kFileMap, kFigureCount };
 const char* const kFigureNames[kFigureCount] = {"floor", "layer_calls", "cold", "warm", "swprobe", "filemap"};
-const char* const kFigureTitles[kFigureCount] = {
-    "floor: bare driver, mode and device enumeration", "floor + the layer's 2nd SetCooperativeLevel",
-    "cold build (no d3dx.dat)",
-    "warm build (d3dx.dat present)", "software rasterizer measurement, bare",
-    "open + map + unmap + close, 4 KiB file"};
+const char* const kFigureTitles[kFigureCount] = {"floor: bare driver, mode and device enumeration",
+                                                 "floor + the layer's 2nd SetCooperativeLevel",
+                                                 "cold build (no d3dx.dat)",
+                                                 "warm build (d3dx.dat present)",
+                                                 "software rasterizer measurement, bare",
+                                                 "open + map + unmap + close, 4 KiB file"};
 
 struct Options {
   int rounds = 15;
   int fileCycles = 200;
+  // With a figure: only that one, once, as the first thing the process
+  // does; what a start pays that finds nothing of the platform loaded yet.
+  int fresh = -1;
   std::string machine;
   std::string windowsDirectory;
 };
@@ -495,6 +528,7 @@ class Bench {
   int Run();
 
  private:
+  int RunFresh(Figure figure);
   bool RunFigure(Figure figure, Sample* sample);
   bool LayerBuild(bool cold, double* seconds);
   void Fail(const std::string& why) {
@@ -621,6 +655,8 @@ int Bench::Run() {
     return 1;
   }
 
+  if (options.fresh >= 0) return RunFresh(static_cast<Figure>(options.fresh));
+
   // The warm-up round, in the order a fresh start meets these costs; the
   // floor comes first and tells which software rasterizers are offered.
   const Figure warmUpOrder[] = {kFloor, kLayerCalls, kFileMap, kSoftware, kCold, kWarm};
@@ -643,6 +679,24 @@ int Bench::Run() {
     return 1;
   }
   Report(samples, first);
+  return 0;
+}
+
+int Bench::RunFresh(Figure figure) {
+  // Nothing has told which rasterizers are offered, and finding out would
+  // warm the platform up; one that is not offered fails its CreateDevice
+  // at once.
+  offered.rgb = offered.ref = offered.null = true;
+  if (figure == kFileMap) options.fileCycles = 1;
+  Sample sample;
+  RunFigure(figure, &sample);
+  DeleteFileA(mapPath.c_str());
+  if (!error.empty()) {
+    std::fprintf(stderr, "wine_startup_bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("{\"benchmark\":\"wine_startup_fresh\",\"platform\":\"%s\",\"figure\":\"%s\",\"ms\":%.4f}\n",
+              D3DU_PLATFORM_NAME, kFigureNames[figure], 1e3 * sample.seconds);
   return 0;
 }
 
@@ -707,11 +761,12 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
 
   std::printf("wine_startup_bench on the %s%s%s; %d rounds after one warm-up round\n", D3DU_PLATFORM_NAME,
               wine.empty() ? "" : " under Wine ", wine.c_str(), options.rounds);
-  std::printf("found: %u driver reports, %u adapters, %u (mode, rate) reports, %u Direct3D devices; "
-              "layer devices %u; software rasterizers%s%s%s: %u formats, %u surface tests (%u renderable)\n\n",
-              census.reports, census.adapters, census.modes, census.d3dDevices,
-              static_cast<unsigned>(census.layerDevices), census.rgb ? " RGB" : "", census.ref ? " REF" : "",
-              census.null ? " NULL" : "", census.formats, census.surfaceTests, census.renderable);
+  std::printf(
+      "found: %u driver reports, %u adapters, %u (mode, rate) reports, %u Direct3D devices; "
+      "layer devices %u; software rasterizers%s%s%s: %u formats, %u surface tests (%u renderable)\n\n",
+      census.reports, census.adapters, census.modes, census.d3dDevices,
+      static_cast<unsigned>(census.layerDevices), census.rgb ? " RGB" : "", census.ref ? " REF" : "",
+      census.null ? " NULL" : "", census.formats, census.surfaceTests, census.renderable);
   std::printf("%-48s %10s %10s %10s %10s %10s %10s\n", "figure (ms)", "median", "min", "p25", "p75", "max",
               "first");
   for (int f = 0; f < kFigureCount; ++f) {
@@ -760,11 +815,11 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
               D3DU_PLATFORM_NAME, wine.c_str(), options.rounds);
   for (int f = 0; f < kFigureCount; ++f) {
     const std::vector<double> values = Seconds(samples[f]);
-    std::printf(",\"%s\":{\"median_ms\":%.4f,\"min_ms\":%.4f,\"p25_ms\":%.4f,\"p75_ms\":%.4f,\"max_ms\":%.4f,"
-                "\"first_ms\":%.4f}",
-                kFigureNames[f], 1e3 * Quantile(values, 0.5), 1e3 * Quantile(values, 0),
-                1e3 * Quantile(values, 0.25), 1e3 * Quantile(values, 0.75), 1e3 * Quantile(values, 1),
-                1e3 * first[f].seconds);
+    std::printf(
+        ",\"%s\":{\"median_ms\":%.4f,\"min_ms\":%.4f,\"p25_ms\":%.4f,\"p75_ms\":%.4f,\"max_ms\":%.4f,"
+        "\"first_ms\":%.4f}",
+        kFigureNames[f], 1e3 * Quantile(values, 0.5), 1e3 * Quantile(values, 0), 1e3 * Quantile(values, 0.25),
+        1e3 * Quantile(values, 0.75), 1e3 * Quantile(values, 1), 1e3 * first[f].seconds);
   }
   std::printf(",\"cold_minus_warm_ms\":%.4f", 1e3 * saved);
   const struct {
@@ -785,10 +840,11 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
     repeat.push_back(sample.breakdown.seconds[kRepeatCooperativeLevel]);
   }
   std::printf(",\"second_cooperative_level_ms\":%.4f", 1e3 * Quantile(repeat, 0.5));
-  std::printf(",\"census\":{\"reports\":%u,\"adapters\":%u,\"modes\":%u,\"d3dDevices\":%u,\"layerDevices\":%u,"
-              "\"formats\":%u,\"surfaceTests\":%u,\"renderable\":%u}}\n",
-              census.reports, census.adapters, census.modes, census.d3dDevices,
-              static_cast<unsigned>(census.layerDevices), census.formats, census.surfaceTests, census.renderable);
+  std::printf(
+      ",\"census\":{\"reports\":%u,\"adapters\":%u,\"modes\":%u,\"d3dDevices\":%u,\"layerDevices\":%u,"
+      "\"formats\":%u,\"surfaceTests\":%u,\"renderable\":%u}}\n",
+      census.reports, census.adapters, census.modes, census.d3dDevices,
+      static_cast<unsigned>(census.layerDevices), census.formats, census.surfaceTests, census.renderable);
 }
 
 bool ParseCount(const char* text, int* value) {
@@ -801,7 +857,8 @@ bool ParseCount(const char* text, int* value) {
 
 int Usage(const char* problem) {
   std::fprintf(stderr,
-               "wine_startup_bench: %s\nusage: wine_startup_bench [--rounds N] [--file-cycles N]"
+               "wine_startup_bench: %s\n"
+               "usage: wine_startup_bench [--rounds N] [--file-cycles N] [--fresh FIGURE]"
 #ifndef _WIN32
                " [--machine FILE] [--windows-dir DIR]"
 #endif
@@ -821,6 +878,12 @@ int main(int argc, char** argv) {
       if (!ParseCount(argv[++i], &options.rounds)) return Usage("--rounds needs a count");
     } else if (argument == "--file-cycles" && hasValue) {
       if (!ParseCount(argv[++i], &options.fileCycles)) return Usage("--file-cycles needs a count");
+    } else if (argument == "--fresh" && hasValue) {
+      const std::string name = argv[++i];
+      for (int f = 0; f < kFigureCount; ++f) {
+        if (name == kFigureNames[f]) options.fresh = f;
+      }
+      if (options.fresh < 0) return Usage(("--fresh needs a figure's name, not " + name).c_str());
 #ifndef _WIN32
     } else if (argument == "--machine" && hasValue) {
       options.machine = argv[++i];

@@ -4,20 +4,31 @@
 # in a fresh prefix of its own, on the virtual desktop. From a fresh Debian
 # machine: installs what is missing first. Not part of the test command.
 #
-#   scripts/bench_wine.sh [--build-dir DIR] [BENCHMARK OPTIONS]
+#   scripts/bench_wine.sh [--build-dir DIR] [--fresh-runs N] [BENCHMARK OPTIONS]
 #     --build-dir DIR   where to build (default: build/bench-wine)
+#     --fresh-runs N    also time N starts of fresh processes, each doing one
+#                       figure only (cold, warm, floor, swprobe); default 5
 #     BENCHMARK OPTIONS are passed on: --rounds N (default 15), --file-cycles N
 #
-# Prints the machine, the Wine version, the benchmark's table and, as its
-# last line, the figures as one JSON object.
+# Prints the machine, the Wine version, the benchmark's table with its JSON
+# line, then the fresh-process figures as a table and one JSON line.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 build=$repository/build/bench-wine
-if [ "${1:-}" = "--build-dir" ]; then
-  [ $# -ge 2 ] || { echo "bench_wine.sh: --build-dir needs a folder" >&2; exit 2; }
-  build=$2
-  shift 2
-fi
+fresh_runs=5
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build-dir)
+      [ $# -ge 2 ] || { echo "bench_wine.sh: --build-dir needs a folder" >&2; exit 2; }
+      build=$2
+      shift 2 ;;
+    --fresh-runs)
+      [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "bench_wine.sh: --fresh-runs needs a count" >&2; exit 2; }
+      fresh_runs=$2
+      shift 2 ;;
+    *) break ;;
+  esac
+done
 
 "$repository/scripts/install_deps.sh" cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64 \
   wine wine64 xvfb
@@ -53,8 +64,39 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
 echo "wine:    $("$WINE64" --version 2>/dev/null) ($(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo '?'))"
 echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 echo
-status=0
+program=$build/bench/wine_startup_bench.exe
 # xvfb-run's display going away at the end is no fault of the run.
-wine_run "$work" "$build/bench/wine_startup_bench.exe" "$@" 2> >(grep -v '^X connection to' >&2) || status=$?
+bench() { wine_run "$work" "$program" "$@" 2> >(grep -v '^X connection to' >&2); }
+
+bench "$@"
+
+if [ "$fresh_runs" -gt 0 ]; then
+  echo
+  echo "fresh processes: $fresh_runs starts per figure, each the first thing its process does"
+  results=$work/fresh.txt
+  for ((run = 1; run <= fresh_runs; run++)); do
+    # cold before warm: the warm start finds the file the cold one wrote.
+    for figure in cold warm floor swprobe; do
+      bench --fresh "$figure" >>"$results"
+    done
+  done
+  # The medians, minimums and maximums of the starts, per figure.
+  awk -F'"' '
+    { for (i = 1; i < NF; i++) if ($i == "figure") figure = $(i + 2)
+      ms = $NF; sub(/^:/, "", ms); sub(/}.*/, "", ms)
+      values[figure] = values[figure] " " ms; order[figure] = order[figure] ? order[figure] : ++figures }
+    END {
+      printf "%-10s %10s %10s %10s\n", "figure (ms)", "median", "min", "max"
+      json = "{\"benchmark\":\"wine_startup_fresh\",\"starts\":" '"$fresh_runs"'
+      for (figure in order) names[order[figure]] = figure
+      for (k = 1; k <= figures; k++) {
+        figure = names[k]; n = split(values[figure], v, " ")
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+        median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        printf "%-10s %10.3f %10.3f %10.3f\n", figure, median, v[1], v[n]
+        json = json sprintf(",\"%s\":{\"median_ms\":%.4f,\"min_ms\":%.4f,\"max_ms\":%.4f}", figure, median, v[1], v[n])
+      }
+      print ""; print json "}"
+    }' "$results"
+fi
 echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) after the run" >&2
-exit $status
