@@ -573,60 +573,195 @@ TEST_F(CacheFileTest, GrowthThatFailsDeletesTheFile) {
   }
 }
 
-// Closes both ends of a pipe on every way out of the test, so a child
-// blocked on it always sees the end of the data and finishes.
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    for (int& fd : fds) CloseEnd(&fd);
+#endif  // _WIN32
+
+// The other process of the exclusive-open test: it opens the file, says 'o'
+// ('f' when it could not), holds the file until a letter or the end of its
+// input arrives, closes it and says 'c'. Exit code 0 when it held the file.
+int HoldFile(const char* path, const std::function<bool(char)>& send,
+             const std::function<char()>& receive) {
+  CCacheFile held;
+  const bool opened = held.Open(path) == S_OK;
+  send(opened ? 'o' : 'f');
+  receive();
+  held.Close();
+  send('c');
+  return opened ? 0 : 1;
+}
+
+#ifdef _WIN32
+
+// On Windows the other process is this test program itself, started again
+// with this option; it holds the file and ends before any test runs.
+const char kHolderOption[] = "--hold-cache-file=";
+
+[[maybe_unused]] const bool kRunsAsHolder = [] {
+  const size_t optionLength = sizeof(kHolderOption) - 1;
+  for (int i = 1; i < __argc; ++i) {
+    if (std::strncmp(__argv[i], kHolderOption, optionLength) != 0) continue;
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    ExitProcess(static_cast<UINT>(HoldFile(
+        __argv[i] + optionLength,
+        [out](char c) {
+          DWORD written = 0;
+          return WriteFile(out, &c, 1, &written, nullptr) && written == 1;
+        },
+        [in]() {
+          char c = '\0';
+          DWORD read = 0;
+          return ReadFile(in, &c, 1, &read, nullptr) && read == 1 ? c : '\0';
+        })));
   }
+  return false;
+}();
+
+// The holder, talked to through pipes on its standard input and output.
+// Ending the conversation (or the test) closes the parent's ends, so a
+// holder waiting for a letter always finishes.
+class HolderProcess {
+ public:
+  explicit HolderProcess(const std::string& path) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    HANDLE childIn = nullptr;
+    HANDLE childOut = nullptr;
+    if (!CreatePipe(&childIn, &toChild_, &inheritable, 0)) return;
+    if (!CreatePipe(&fromChild_, &childOut, &inheritable, 0)) {
+      CloseHandle(childIn);
+      return;
+    }
+    // The parent's ends stay out of the child, or its input would never end.
+    SetHandleInformation(toChild_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(fromChild_, HANDLE_FLAG_INHERIT, 0);
+
+    char program[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof(program));
+    std::string commandLine =
+        "\"" + std::string(program, length) + "\" \"" + kHolderOption + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info = {};
+    if (length > 0 && length < sizeof(program) &&
+        CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+      process_ = info.hProcess;
+      CloseHandle(info.hThread);
+    }
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+  }
+  ~HolderProcess() { Finish(); }
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  bool Send(char c) {
+    DWORD written = 0;
+    return WriteFile(toChild_, &c, 1, &written, nullptr) && written == 1;
+  }
+  char Receive() {
+    char c = '\0';
+    DWORD read = 0;
+    return ReadFile(fromChild_, &c, 1, &read, nullptr) && read == 1 ? c : '\0';
+  }
+  // Ends the conversation and waits for the holder: its exit code, or -1.
+  int Finish() {
+    Release(&toChild_);
+    Release(&fromChild_);
+    if (process_ == nullptr) return -1;
+    DWORD code = 0;
+    const bool ended = WaitForSingleObject(process_, 30000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(process_, &code);
+    if (!ended) TerminateProcess(process_, 1);
+    Release(&process_);
+    return ended ? static_cast<int>(code) : -1;
+  }
+
+ private:
+  static void Release(HANDLE* handle) {
+    if (*handle != nullptr) CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  HANDLE process_ = nullptr;
+  HANDLE toChild_ = nullptr;
+  HANDLE fromChild_ = nullptr;
+};
+
+#else
+
+// The holder is a forked child, talked to through two pipes.
+class HolderProcess {
+ public:
+  explicit HolderProcess(const std::string& path) {
+    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      CloseEnd(&toChild_[1]);
+      CloseEnd(&toParent_[0]);
+      const int in = toChild_[0];
+      const int out = toParent_[1];
+      _exit(HoldFile(
+          path.c_str(), [out](char c) { return write(out, &c, 1) == 1; },
+          [in]() {
+            char c = '\0';
+            return read(in, &c, 1) == 1 ? c : '\0';
+          }));
+    }
+    CloseEnd(&toChild_[0]);
+    CloseEnd(&toParent_[1]);
+  }
+  ~HolderProcess() { Finish(); }
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+
+  bool Started() const { return child_ > 0; }
+  bool Send(char c) { return write(toChild_[1], &c, 1) == 1; }
+  char Receive() {
+    char c = '\0';
+    return read(toParent_[0], &c, 1) == 1 ? c : '\0';
+  }
+  // Ends the conversation and waits for the holder: its exit code, or -1.
+  int Finish() {
+    for (int* fd : {&toChild_[0], &toChild_[1], &toParent_[0], &toParent_[1]}) CloseEnd(fd);
+    if (child_ <= 0) return -1;
+    int status = 0;
+    const bool ended = waitpid(child_, &status, 0) == child_ && WIFEXITED(status);
+    child_ = -1;
+    return ended ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
   static void CloseEnd(int* fd) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
-  bool Send(char c) { return write(fds[1], &c, 1) == 1; }
-  char Receive() {
-    char c = 0;
-    return read(fds[0], &c, 1) == 1 ? c : '\0';
-  }
-  int fds[2] = {-1, -1};
+  pid_t child_ = -1;
+  int toChild_[2] = {-1, -1};
+  int toParent_[2] = {-1, -1};
 };
 
-TEST_F(CacheFileTest, FileHeldByAnotherProcessCannotBeOpenedUntilItIsClosed) {
-  Pipe toParent;
-  Pipe toChild;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Pipe::CloseEnd(&toParent.fds[0]);
-    Pipe::CloseEnd(&toChild.fds[1]);
-    CCacheFile held;
-    const bool opened = held.Open(path_.c_str()) == S_OK;
-    toParent.Send(opened ? 'o' : 'f');
-    toChild.Receive();  // a letter, or the parent's end gone
-    held.Close();
-    toParent.Send('c');
-    _exit(opened ? 0 : 1);
-  }
-  Pipe::CloseEnd(&toParent.fds[1]);
-  Pipe::CloseEnd(&toChild.fds[0]);
+#endif  // _WIN32
 
-  EXPECT_EQ(toParent.Receive(), 'o');
+// The exclusive open holds between processes, as it must between a game and
+// its set-up program: the platform's sharing violation, then success once
+// the holder has closed the file (and the header it wrote is there).
+TEST_F(CacheFileTest, FileHeldByAnotherProcessCannotBeOpenedUntilItIsClosed) {
+  HolderProcess holder(path_);
+  ASSERT_TRUE(holder.Started());
+  ASSERT_EQ(holder.Receive(), 'o');
   EXPECT_EQ(cache_.Open(path_.c_str()), kSharingViolation);
   EXPECT_EQ(static_cast<uint32_t>(kSharingViolation), 0x80070020u);
   EXPECT_FALSE(cache_.IsOpen());
 
-  EXPECT_TRUE(toChild.Send('g'));
-  EXPECT_EQ(toParent.Receive(), 'c');
+  EXPECT_TRUE(holder.Send('g'));
+  EXPECT_EQ(holder.Receive(), 'c');
   EXPECT_EQ(cache_.Open(path_.c_str()), S_OK);
   EXPECT_EQ(cache_.GetUsedEnd(), 40u);
-
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(holder.Finish(), 0);
 }
-
-#endif  // _WIN32
 
 }  // namespace

@@ -17,6 +17,15 @@ else()
 endif()
 include(GoogleTest)
 
+# The x86_64 Windows test programs run under Wine, through a wrapper that
+# gives them a Wine prefix shared by this build tree's test runs. The i686
+# ones are built and linked only: these machines cannot run 32-bit programs.
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"
+   AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/tests/wine/run_under_wine.sh ${CMAKE_BINARY_DIR}/wine-tests)
+endif()
+
 # d3du_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT seconds])
 # One test program; each of its tests is registered with CTest under its own
 # name and a timeout, so a hang fails instead of stalling the run.
@@ -27,7 +36,12 @@ function(d3du_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main d3du_warnings)
-  if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  if(NOT CMAKE_CROSSCOMPILING)
     gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} DISCOVERY_TIMEOUT 60)
+  elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Listing the tests needs the emulator, so it waits for the test run:
+    # building never needs Wine.
+    gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} DISCOVERY_TIMEOUT 120
+                         DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

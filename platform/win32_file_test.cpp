@@ -1,21 +1,24 @@
-// The POSIX stand-ins for the Win32 file calls, held to the behaviour the
-// cache relies on: exclusive opening, mappings that extend the file, shared
-// views, Win32 error numbers, and the Windows directory the host names.
-#include "win32_file.h"
-
+// The Win32 file calls held to the behaviour the cache relies on: exclusive
+// opening, mappings that extend the file, shared views, Win32 error numbers
+// and the Windows directory. Natively this tests the POSIX stand-ins; the
+// Windows build runs the same tests on the real platform (under Wine), which
+// shows that the stand-ins behave as it does. What only the stand-ins have
+// (the host's folder, injected failures) is tested natively only.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "host_settings.h"
+#include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/linux/host_settings.h"
+#endif
 
 namespace {
 
@@ -24,20 +27,29 @@ namespace {
 class Win32FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "win32_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "errno " << errno;
-    dir_ = pattern;
+    std::random_device random;
+    std::filesystem::path dir;
+    do {
+      dir = std::filesystem::temp_directory_path() / ("win32_file_test_" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir));
+    dir_ = dir.string();
+#ifndef _WIN32
     host::ClearPosixFaults();
+#endif
   }
 
   void TearDown() override {
+#ifndef _WIN32
     host::ClearPosixFaults();
     host::SetWindowsDirectory("");
+#endif
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+  std::string PathOf(const std::string& name) const {
+    return (std::filesystem::path(dir_) / name).string();
+  }
 
   static HANDLE OpenExclusive(const std::string& path, DWORD disposition = OPEN_ALWAYS) {
     return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
@@ -164,7 +176,7 @@ TEST_F(Win32FileTest, AFileHeldWithoutSharingCannotBeDeletedUntilItIsClosed) {
 }
 
 TEST_F(Win32FileTest, BackslashesSeparateFolders) {
-  ASSERT_EQ(::mkdir(PathOf("windows").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(PathOf("windows")));
   std::string windowsPath = dir_ + "\\windows\\d3dx.dat";
   HANDLE file = OpenExclusive(windowsPath);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -202,24 +214,37 @@ TEST_F(Win32FileTest, MissingFileAndMissingFolderGiveTheirOwnErrors) {
   EXPECT_FALSE(Exists(PathOf("absent")));
 }
 
-TEST_F(Win32FileTest, WindowsDirectoryIsTheHostsFolder) {
-  host::SetWindowsDirectory("/srv/windows");  // 12 characters
+TEST_F(Win32FileTest, WindowsDirectoryIsCopiedOnlyWhenItFitsWithItsTerminator) {
+#ifndef _WIN32
+  host::SetWindowsDirectory("/srv/windows");  // the host's folder
+#endif
   char buffer[MAX_PATH];
   std::memset(buffer, 'x', sizeof(buffer));
-  EXPECT_EQ(GetWindowsDirectoryA(buffer, sizeof(buffer)), 12u);
-  EXPECT_STREQ(buffer, "/srv/windows");
+  const UINT length = GetWindowsDirectoryA(buffer, sizeof(buffer));
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, sizeof(buffer));
+  const std::string folder(buffer);
+  EXPECT_EQ(folder.size(), length);
+#ifndef _WIN32
+  EXPECT_EQ(folder, "/srv/windows");
+#endif
 
   // Exactly enough room for the terminator still fits.
   std::memset(buffer, 'x', sizeof(buffer));
-  EXPECT_EQ(GetWindowsDirectoryA(buffer, 13), 12u);
-  EXPECT_STREQ(buffer, "/srv/windows");
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, length + 1), length);
+  EXPECT_EQ(buffer, folder);
 
   // One byte short: the size needed, terminator included, and no text.
   std::memset(buffer, 'x', sizeof(buffer));
-  EXPECT_EQ(GetWindowsDirectoryA(buffer, 12), 13u);
+  EXPECT_EQ(GetWindowsDirectoryA(buffer, length), length + 1);
   EXPECT_EQ(buffer[0], 'x');
-  EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), 13u);
+  EXPECT_EQ(GetWindowsDirectoryA(nullptr, 0), length + 1);
+}
 
+#ifndef _WIN32
+
+TEST_F(Win32FileTest, NoHostFolderMeansNoWindowsDirectory) {
+  char buffer[MAX_PATH];
   host::SetWindowsDirectory("");
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(GetWindowsDirectoryA(buffer, sizeof(buffer)), 0u);
@@ -263,6 +288,8 @@ TEST_F(Win32FileTest, InjectedFailuresCarryTheirErrorAndReleaseWhatWasTaken) {
   EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
+#endif  // _WIN32
+
 TEST_F(Win32FileTest, MoveReplacesOnlyWhenAskedAndAFailedMoveLeavesBothFiles) {
   WriteBytes(PathOf("new"), {'n'});
   WriteBytes(PathOf("old"), {'o'});
@@ -271,10 +298,12 @@ TEST_F(Win32FileTest, MoveReplacesOnlyWhenAskedAndAFailedMoveLeavesBothFiles) {
   EXPECT_FALSE(MoveFileExA(PathOf("new").c_str(), PathOf("old").c_str(), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 
+#ifndef _WIN32
   host::FailPosixCall(host::PosixCall::kRename, 1, EIO);
   EXPECT_FALSE(MoveFileExA(PathOf("new").c_str(), PathOf("old").c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+#endif
   EXPECT_EQ(ReadBytes(PathOf("old")), std::vector<uint8_t>{'o'});
   EXPECT_EQ(ReadBytes(PathOf("new")), std::vector<uint8_t>{'n'});
 

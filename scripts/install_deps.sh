@@ -18,21 +18,45 @@ packages=(
   libclang-rt-14-dev
   tmux
 )
+# What the tests of the Windows programs under Wine need. A machine that
+# cannot have them still runs everything else; those tests say they were
+# skipped.
+wine_packages=(
+  wine
+  wine64
+  xvfb
+  xauth
+  jq
+)
 # A script that needs only some packages (or others) names them instead.
-if [ $# -gt 0 ]; then packages=("$@"); fi
+if [ $# -gt 0 ]; then
+  packages=("$@")
+  wine_packages=()
+fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
+# Sets `missing` to those of the packages named that are not installed.
+find_missing() {
+  missing=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+}
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
+install() {
+  echo "Installing: $*"
+  local sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+      "$@" >/dev/null
+}
+
+find_missing "${packages[@]}"
+if [ ${#missing[@]} -gt 0 ]; then install "${missing[@]}"; fi
+
+find_missing "${wine_packages[@]}"
+if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
+  echo "Could not install ${missing[*]}: the tests under Wine will be skipped" >&2
 fi

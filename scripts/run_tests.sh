@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every test, from a fresh Debian machine: installs what is missing, then
-# builds and tests the native debug build and the sanitizer build, and
-# builds both Windows cross builds (they cannot run on this machine), then
-# fuzzes for a bounded time.
+# builds and tests the native debug build and the sanitizer build, builds
+# both Windows cross builds, checks what they ship and runs the x86_64 one's
+# tests under Wine (skipped, saying why, where Wine cannot run; 32-bit
+# programs cannot run here), then fuzzes for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,12 @@ for preset in mingw64 mingw32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+
+echo "== Windows programs: what the cross builds ship"
+tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686
+
+echo "== mingw64: tests under Wine"
+tests/wine/run_wine_tests.sh
 
 echo "== fuzz"
 scripts/fuzz.sh 45

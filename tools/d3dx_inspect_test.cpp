@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/platform.h"
+#else
 #include <sys/wait.h>
 #endif
 
@@ -66,15 +68,34 @@ struct ProgramRun {
   std::string err;
 };
 
+// The inspector under test. A Windows test program may run on another
+// machine than the one that built it (under Wine, the build's path is no
+// Windows path at all), so there it is found beside the test program: both
+// are built into the same folder.
+std::string InspectorProgram() {
+#ifdef _WIN32
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof(self));
+  return (fs::path(std::string(self, length)).parent_path() /
+          fs::path(D3DX_INSPECT_PROGRAM).filename())
+      .string();
+#else
+  return D3DX_INSPECT_PROGRAM;
+#endif
+}
+
 ProgramRun RunInspector(const TempDir& dir, const std::string& arguments) {
   const fs::path out = dir / "stdout.txt";
   const fs::path err = dir / "stderr.txt";
-  const std::string command = std::string("\"") + D3DX_INSPECT_PROGRAM + "\" " + arguments + " >\"" +
-                              out.string() + "\" 2>\"" + err.string() + "\"";
-  const int status = std::system(command.c_str());
+  std::string command = "\"" + InspectorProgram() + "\" " + arguments + " >\"" + out.string() +
+                        "\" 2>\"" + err.string() + "\"";
 #ifdef _WIN32
-  const int exitCode = status;
+  // cmd /c drops the first and the last quote of a command that starts with
+  // one; a pair around the whole command is what it drops.
+  command = "\"" + command + "\"";
+  const int exitCode = std::system(command.c_str());
 #else
+  const int status = std::system(command.c_str());
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
   return {exitCode, ReadText(out), ReadText(err)};
@@ -163,6 +184,9 @@ TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
   const fs::path present = dir / "present.dat";
   WriteFile(present, cache_inspect_testing::CacheImage().File());
   const fs::path missing = dir / "missing.dat";
+  // A folder, named without a trailing separator: before a closing quote a
+  // backslash would escape the quote on Windows.
+  fs::create_directory(dir / "folder.dat");
   struct Case {
     std::string arguments;
     int exitCode;
@@ -170,7 +194,7 @@ TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
   };
   const Case cases[] = {
       {Quoted(missing), 1, "no such file"},
-      {Quoted(dir / ""), 1, "is a directory"},
+      {Quoted(dir / "folder.dat"), 1, "is a directory"},
       {"--verbose " + Quoted(present), 2, "unknown option --verbose"},
       {"--json", 2, "no FILE given"},
       {Quoted(present) + " " + Quoted(present), 2, "one FILE only"},

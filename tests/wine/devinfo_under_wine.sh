@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# devinfo.exe on the real platform (Wine), end to end, in a prefix of its own:
+#  - the first run reports Wine's devices on the merged primary adapter (T&L
+#    HAL, HAL and the RGB rasterizer, with their composed names, the GUID
+#    and monitor of the adapter's second report) and the six allowed modes,
+#    and writes d3dx.dat with this version's records into the prefix's
+#    Windows directory, which the Linux inspector reads (and d3dx-inspect.exe
+#    under Wine reads the same way);
+#  - a second run measures nothing: Wine's own trace of the DirectDraw calls
+#    shows no surface or device created and no format enumerated (the first
+#    run's trace shows them, so the trace does see such calls); the report
+#    is the same and d3dx.dat is byte for byte and in its time stamp as the
+#    first run left it.
+#
+#   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
+#
+# WINDOWS_BUILD holds tools/devinfo/devinfo.exe and tools/d3dx-inspect.exe
+# (x86_64), LINUX_BUILD tools/d3dx-inspect. Exit 0 also when the machine cannot run Wine: the
+# reason is printed and the test counts as skipped.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 WINDOWS_BUILD LINUX_BUILD" >&2
+  exit 2
+fi
+devinfo=$1/tools/devinfo/devinfo.exe
+inspect_exe=$1/tools/d3dx-inspect.exe
+inspect=$2/tools/d3dx-inspect
+
+source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
+if ! wine_can_run; then
+  echo "SKIPPED: devinfo under Wine: $WINE_SKIP_REASON"
+  exit 0
+fi
+if ! command -v jq >/dev/null 2>&1; then
+  echo "SKIPPED: devinfo under Wine: jq is not installed (Debian package jq)"
+  exit 0
+fi
+for program in "$devinfo" "$inspect_exe" "$inspect"; do
+  [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/devinfo_wine.XXXXXX)
+cleanup() {
+  WINEPREFIX="$work/prefix" "${WINE64%/*}/wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "ok: $1"; }
+fail() {
+  echo "FAIL: $1" >&2
+  failures=$((failures + 1))
+}
+# expect DESCRIPTION FILE JQ-FILTER [jq options]: the filter must yield true.
+expect() {
+  local what=$1 file=$2 filter=$3
+  shift 3
+  if jq -e "$@" "$filter" "$file" >/dev/null; then pass "$what"; else fail "$what"; fi
+}
+
+wine_prefix_create "$work"
+cache=$(wine_windows_dir "$work")/d3dx.dat
+[ ! -e "$cache" ] || { echo "FAIL: a new prefix already holds $cache" >&2; exit 1; }
+
+# The calls by which the layer measures the software rasterizer, as Wine's
+# DirectDraw trace names them.
+measuring='trace:ddraw:[A-Za-z0-9_]*(CreateSurface|CreateDevice|EnumZBufferFormats|EnumTextureFormats)\b'
+# run_devinfo N: report N, its trace, and in `measured` the count of
+# measuring calls in that trace.
+run_devinfo() {
+  local n=$1 status=0
+  WINE_TRACE=trace+ddraw wine_run "$work" "$devinfo" --json >"$work/report$n.json" \
+    2>"$work/trace$n.txt" || status=$?
+  if [ "$status" -eq 0 ]; then
+    pass "run $n: devinfo.exe --json exits 0"
+  else
+    fail "run $n: devinfo.exe --json exits $status"
+  fi
+  measured=$(grep -cE "$measuring" "$work/trace$n.txt" || true)
+}
+
+# --- First run: nothing cached yet.
+run_devinfo 1
+measured1=$measured
+report=$work/report1.json
+hal='{84E63DE0-46AA-11CF-816F-0000C020156E}'
+tnlhal='{F5049E78-4861-11D2-A407-00A0C90629A8}'
+rgb='{A4665C60-2673-11CF-A31A-00AA00B93356}'
+zero='{00000000-0000-0000-0000-000000000000}'
+expect "three devices, one per level: T&L HAL, HAL, RGB" "$report" \
+  '.count == 3 and ([.devices[].hardwareLevel] | sort) ==
+   ["LEVEL_HW_RASTER", "LEVEL_HW_TRANSFORM_LIGHTING", "LEVEL_SW_RGB"]'
+expect "each level has its Direct3D device type" "$report" \
+  'all(.devices[]; .deviceTypeGuid == {"LEVEL_HW_RASTER": $hal,
+       "LEVEL_HW_TRANSFORM_LIGHTING": $tnlhal, "LEVEL_SW_RGB": $rgb}[.hardwareLevel])' \
+  --arg hal "$hal" --arg tnlhal "$tnlhal" --arg rgb "$rgb"
+expect "handles are 0, 1, 2 in order" "$report" '[.devices[].handle] == [0, 1, 2]'
+expect "all on the primary display, merged with the adapter's second report (its GUID, monitor 1)" \
+  "$report" \
+  'all(.devices[]; .isPrimaryDisplay == 1 and .monitor == 1 and .driverGuid != $zero)
+   and ([.devices[].driverGuid] | unique | length) == 1
+   and ([.devices[].deviceIdentifier] | unique | length) == 1
+   and .devices[0].deviceIdentifier != $zero' \
+  --arg zero "$zero"
+expect 'names composed as "ADAPTER \ DEVICE": one adapter, three device descriptions' "$report" \
+  '[.devices[].name | capture("^(?<adapter>.+) \\\\ (?<device>.+)$")] as $parts
+   | ($parts | length) == 3 and ($parts | map(.adapter) | unique | length) == 1
+     and ($parts | map(.device) | unique | length) == 3'
+expect "the six allowed modes in every plain list, which holds no mode twice" "$report" \
+  'all(.devices[]; .modes as $m
+       | ($m | unique | length) == ($m | length)
+         and all([512, 384], [640, 480], [800, 600]; . as $s
+               | all(16, 32; . as $bpp | $m | index([[$s[0], $s[1], $bpp]]) != null)))'
+expect "requests map to the device of their level; no reference or null device" "$report" \
+  '. as $r | ($r.devices | map({(.hardwareLevel): .handle}) | add) as $by
+   | $r.requests.LEVEL_HW_TRANSFORM_LIGHTING == $by.LEVEL_HW_TRANSFORM_LIGHTING
+     and $r.requests.LEVEL_HW_RASTER == $by.LEVEL_HW_RASTER
+     and $r.requests.LEVEL_SW_RGB == $by.LEVEL_SW_RGB
+     and $r.requests.D3DX_DEFAULT == $by.LEVEL_HW_TRANSFORM_LIGHTING
+     and $r.requests.LEVEL_SW_REFERENCE == "0xC8770BBA"
+     and $r.requests.LEVEL_NULL_DEVICE == "0xC8770BBA"'
+if [ "$measured1" -gt 0 ]; then
+  pass "run 1 measured the software rasterizer ($measured1 traced surface, device and format calls)"
+else
+  fail "run 1: Wine's trace shows no surface, device or format call; nothing to compare run 2 with"
+fi
+
+# --- The cache the first run wrote, read by the Linux inspector.
+if [ -f "$cache" ]; then
+  pass "d3dx.dat written in the prefix's Windows directory ($(stat -c %s "$cache") bytes)"
+  if "$inspect" --json "$cache" >"$work/inspect.json"; then
+    pass "the Linux inspector reads it"
+  else
+    fail "the Linux inspector could not read it"
+  fi
+  inspection=$work/inspect.json
+  expect "a valid header and no damage" "$inspection" '.header.valid and (.damage | length) == 0'
+  expect "one VER chunk under the root: this layer's, 0x07000000" "$inspection" \
+    '[.tree.children[] | select(.tag == "VER")] as $v
+     | ($v | length) == 1 and $v[0].record.version == "0x07000000" and $v[0].record.thisLayer'
+  expect "SW holds the 2D capabilities and the RGB rasterizer's 3D record, and no REF or NULL record" \
+    "$inspection" \
+    '(.tree.children[] | select(.tag == "VER") | .children[] | select(.tag == "SW")) as $sw
+     | ([$sw.children[].tag] | sort) == ["2D", "3D"]
+       and ($sw.children[] | select(.tag == "2D") | .record.kind) == "caps"
+       and ($sw.children[] | select(.tag == "3D") | .record.kind) == "device"'
+  expect "FMTS pools FMT records, and every format of the 3D record resolves to one of them" \
+    "$inspection" \
+    '(.tree.children[] | select(.tag == "VER")) as $ver
+     | ([$ver.children[] | select(.tag == "FMTS") | .children[] | select(.tag == "FMT") | .offset]) as $pool
+     | ($pool | length) > 0
+       and ([$ver.children[] | select(.tag == "SW") | .children[] | select(.tag == "3D")
+             | .record.formats[]] as $formats
+            | ($formats | length) > 0
+              and all($formats[]; .resolved and .tag == "FMT" and (.target as $t | $pool | index($t) != null)))'
+  # The Windows inspector, on the platform that wrote the file, agrees.
+  if wine_run "$work" "$inspect_exe" --json 'C:\windows\d3dx.dat' >"$work/inspect_windows.json" \
+    2>/dev/null && jq -e --slurpfile linux "$inspection" 'del(.file) == ($linux[0] | del(.file))' \
+    "$work/inspect_windows.json" >/dev/null; then
+    pass "d3dx-inspect.exe under Wine reads the file as the Linux inspector does"
+  else
+    fail "d3dx-inspect.exe under Wine reads the file differently from the Linux inspector"
+  fi
+else
+  fail "no d3dx.dat in the prefix's Windows directory ($cache)"
+fi
+
+# --- Second run: everything comes from the file.
+if [ -f "$cache" ]; then
+  cp -p "$cache" "$work/d3dx.dat.first"
+  stamp=$(stat -c %y "$cache")
+  run_devinfo 2
+  measured2=$measured
+  if [ "$measured2" -eq 0 ]; then
+    pass "run 2 measured nothing: no surface, device or format call in Wine's trace"
+  else
+    fail "run 2 measured again: $measured2 traced surface, device and format calls"
+  fi
+  if cmp -s "$work/report1.json" "$work/report2.json"; then
+    pass "run 2 reports exactly what run 1 reported"
+  else
+    fail "run 2 reports differently: $(diff "$work/report1.json" "$work/report2.json" | head -5)"
+  fi
+  if cmp -s "$work/d3dx.dat.first" "$cache" && [ "$(stat -c %y "$cache")" = "$stamp" ]; then
+    pass "d3dx.dat is byte for byte as run 1 left it, not even rewritten"
+  else
+    fail "run 2 changed d3dx.dat"
+  fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "devinfo under Wine: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "devinfo under Wine: all checks passed"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The Windows x86_64 build on the real platform, under Wine: every test
+# program of the mingw64 build (ctest --preset mingw64; each test runs
+# through tests/wine/run_under_wine.sh), then devinfo.exe end to end. The
+# test command runs this after the native and the cross builds; a machine
+# that cannot run Wine skips it and says why.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+source scripts/wine/wine_env.sh
+if ! wine_can_run; then
+  echo "SKIPPED: the tests under Wine: $WINE_SKIP_REASON"
+  exit 0
+fi
+
+start=$SECONDS
+ctest --preset mingw64
+tests/wine/devinfo_under_wine.sh build/mingw64 build/dev
+echo "The tests under Wine took $((SECONDS - start)) s"
