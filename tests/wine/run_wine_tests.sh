@@ -4,8 +4,14 @@
 # through tests/wine/run_under_wine.sh), then devinfo.exe end to end. The
 # test command runs this after the native and the cross builds; a machine
 # that cannot run Wine skips it and says why.
+#
+#   tests/wine/run_wine_tests.sh [WINDOWS_BUILD LINUX_BUILD]
+#
+# The builds default to those of the presets mingw64 and dev.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+windows=${1:-build/mingw64}
+linux=${2:-build/dev}
 
 source scripts/wine/wine_env.sh
 if ! wine_can_run; then
@@ -14,6 +20,6 @@ if ! wine_can_run; then
 fi
 
 start=$SECONDS
-ctest --preset mingw64
-tests/wine/devinfo_under_wine.sh build/mingw64 build/dev
+ctest --test-dir "$windows" --output-on-failure
+tests/wine/devinfo_under_wine.sh "$windows" "$linux"
 echo "The tests under Wine took $((SECONDS - start)) s"
