@@ -10,7 +10,7 @@
 #
 # ARCH is x86_64 or i686.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+resources_header=$(dirname "$0")/../../app/resource.h
 
 if [ $# -eq 0 ] || [ $(($# % 2)) -ne 0 ]; then
   echo "usage: $0 BUILD_DIR ARCH [BUILD_DIR ARCH ...]" >&2
@@ -21,8 +21,8 @@ objdump=x86_64-w64-mingw32-objdump  # reads 32-bit programs as well
 windres=x86_64-w64-mingw32-windres
 # DLLs of Windows itself, in upper case.
 system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL DDRAW.DLL DSOUND.DLL MSVCRT.DLL ADVAPI32.DLL SHELL32.DLL OLE32.DLL WINMM.DLL "
-dialog_id=$(sed -n 's/^#define IDD_SETUP \([0-9]*\).*/\1/p' app/resource.h)
-logo_id=$(sed -n 's/^#define IDB_LOGO \([0-9]*\).*/\1/p' app/resource.h)
+dialog_id=$(sed -n 's/^#define IDD_SETUP \([0-9]*\).*/\1/p' "$resources_header")
+logo_id=$(sed -n 's/^#define IDB_LOGO \([0-9]*\).*/\1/p' "$resources_header")
 
 failures=0
 fail() {

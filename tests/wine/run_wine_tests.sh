@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86_64 build on the real platform, under Wine: every test
-# program of the mingw64 build (ctest --preset mingw64; each test runs
+# program of the build (what ctest --preset mingw64 runs; each test goes
 # through tests/wine/run_under_wine.sh), then devinfo.exe end to end. The
 # test command runs this after the native and the cross builds; a machine
 # that cannot run Wine skips it and says why.
