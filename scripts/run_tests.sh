@@ -28,5 +28,8 @@ tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686
 echo "== mingw64: tests under Wine"
 tests/wine/run_wine_tests.sh
 
+echo "== mingw64: setup.exe driven under Wine"
+tests/wine/setup_dialog_test.sh build/mingw64
+
 echo "== fuzz"
 scripts/fuzz.sh 45

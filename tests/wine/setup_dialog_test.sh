@@ -1,0 +1,313 @@
+#!/usr/bin/env bash
+# The Windows setup.exe under Wine, driven from outside as a player drives it
+# (setup_driver.exe: the dialog's own controls and messages). Each test has a
+# Wine prefix, a HOME and a working folder of its own; what the program lists
+# and writes is checked against devinfo.exe --json of the same prefix.
+#
+#   tests/wine/setup_dialog_test.sh [BUILD_DIR] [TEST...]
+#
+# BUILD_DIR is a built mingw64 tree (default: build/mingw64). Without Wine it
+# says why the tests were skipped and exits 0. Exits 1 when a test fails.
+set -uo pipefail
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
+  echo "setup dialog under Wine: no build folder ${1:-$repository/build/mingw64}" >&2
+  exit 1
+}
+shift $(($# > 0 ? 1 : 0))
+
+source "$repository/scripts/wine/wine_env.sh"
+if ! wine_can_run; then
+  echo "setup dialog under Wine: skipped: $WINE_SKIP_REASON"
+  exit 0
+fi
+for program in app/setup.exe tools/devinfo/devinfo.exe tests/wine/setup_driver.exe; do
+  if [ ! -f "$build/$program" ]; then
+    echo "setup dialog under Wine: $build/$program is not built" >&2
+    exit 1
+  fi
+done
+command -v jq >/dev/null || { echo "setup dialog under Wine: jq is missing (Debian package jq)" >&2; exit 1; }
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/setup-wine-test.XXXXXX")
+failures=0
+failed_here=0
+
+# The six modes the dialog offers.
+allowed_modes='[[512,384,16],[512,384,32],[640,480,16],[640,480,32],[800,600,16],[800,600,32]]'
+
+fail() {
+  echo "  FAILED: $*"
+  failed_here=1
+}
+
+# A fresh prefix and working folder holding setup.exe and the driver.
+new_case() {
+  case_dir=$root/$1
+  work=$case_dir/work
+  wine_prefix_create "$case_dir"
+  mkdir -p "$work"
+  cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
+}
+
+# Runs a Windows program in the case's working folder; its output, without
+# carriage returns, goes to standard output. Waits for the prefix's wine
+# server to end, so the next run starts with its own display.
+run_in_case() {
+  local status
+  (cd "$work" && wine_run "$case_dir" "$@" 2>"$case_dir/stderr") | tr -d '\r'
+  status=${PIPESTATUS[0]}
+  HOME="$case_dir/home" WINEPREFIX="$case_dir/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null
+  return "$status"
+}
+
+# Drives setup.exe with the driver commands given; the transcript is in
+# $case_dir/transcript. A driver failure fails the test.
+drive() {
+  if ! run_in_case setup_driver.exe setup.exe "$@" >"$case_dir/transcript"; then
+    fail "the driver failed: $(grep -v 'X connection' "$case_dir/stderr")"
+    sed 's/^/    | /' "$case_dir/transcript"
+    return 1
+  fi
+}
+
+# devinfo.exe --json of the case's prefix, in $case_dir/devinfo.json.
+measure_devices() {
+  run_in_case "$build/tools/devinfo/devinfo.exe" --json >"$case_dir/devinfo.json" &&
+    jq -e '.count > 0' "$case_dir/devinfo.json" >/dev/null ||
+    { fail "devinfo.exe --json found no devices"; return 1; }
+}
+
+# The hardware devices (T&L HAL or HAL) as the driver list must show them:
+# POSITION<tab>NAME, in handle order. With a handle: that device's allowed
+# modes as the mode list must show them, and their indices in $mode_indices.
+expected_driver_list() {
+  jq -r '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
+          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")] | to_entries[] |
+         "\(.key)\t\(.value.name)"' "$case_dir/devinfo.json"
+}
+hardware_handle_at() {
+  jq -r --argjson p "$1" '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
+          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")][$p].handle' "$case_dir/devinfo.json"
+}
+allowed_modes_of() {
+  jq -r --argjson h "$1" --argjson allowed "$allowed_modes" '
+    .devices[] | select(.handle == $h) | .modes | to_entries |
+    map(select(.value as $m | $allowed | index([$m]))) | to_entries[] |
+    "\(.key)\t\(.value.value | map(tostring) | join("x"))\t\(.value.key)"' "$case_dir/devinfo.json"
+}
+
+# The lines of the transcript from its first line that starts with $1 on.
+from_line() { sed -n "/^$1/,\$p" "$case_dir/transcript"; }
+
+# setup.cfg is exactly these three lines, each ending in CR LF.
+expect_setup_file() {
+  local file=$work/setup.cfg expected=$case_dir/expected.cfg
+  printf '%s\r\n' "$@" >"$expected"
+  if [ ! -f "$file" ]; then
+    fail "no setup.cfg was written"
+  elif ! cmp -s "$file" "$expected"; then
+    fail "setup.cfg differs from what was expected:"
+    diff <(od -c "$expected") <(od -c "$file") | sed 's/^/    /'
+  fi
+  [ ! -e "$work/setup.cfg.new" ] || fail "setup.cfg.new was left behind"
+}
+
+expect_transcript() {
+  if ! diff -u <(printf '%s\n' "$@") "$case_dir/transcript" >"$case_dir/diff"; then
+    fail "the dialog did not answer as expected:"
+    sed 's/^/    /' "$case_dir/diff"
+  fi
+}
+
+expect_no_setup_file() {
+  local found
+  found=$(cd "$work" && ls setup.cfg* 2>/dev/null)
+  [ -z "$found" ] || fail "a file was written: $found"
+}
+
+# A complete choice: the driver at list position $1, the mode $2, and sound
+# enabled ($3 = on, with the device $4) or not ($3 = off, $4 selected all
+# the same). OK writes the three lines that name them.
+complete_choice() {
+  local driver_position=$1 mode=$2 sound=$3 sound_name=$4
+  new_case "complete-$driver_position-$mode-$sound"
+  measure_devices || return
+  local handle name
+  handle=$(hardware_handle_at "$driver_position")
+  [ "$handle" != null ] || { fail "the machine has no hardware device $driver_position"; return; }
+  name=$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' \
+    "$case_dir/devinfo.json")
+  local mode_line
+  mode_line=$(allowed_modes_of "$handle" | awk -F'\t' -v m="$mode" '$2 == m')
+  [ -n "$mode_line" ] || { fail "the device offers no mode $mode"; return; }
+  local mode_position=${mode_line%%$'\t'*} mode_index=${mode_line##*$'\t'}
+
+  drive start "list driver" "select driver $driver_position" "list mode" "select mode $mode_position" \
+    "list sound" "pick sound $sound_name" "check $sound" state "click ok" || return
+
+  # The lists: the hardware devices, then that device's allowed modes in the
+  # order of its plain mode list, then the sound devices sorted by name.
+  local lists
+  lists=$(
+    expected_driver_list
+    allowed_modes_of "$handle" | cut -f1,2
+  )
+  local driver_and_mode_lines
+  driver_and_mode_lines=$(printf '%s\n' "$lists" | wc -l)
+  if [ "$(head -n "$driver_and_mode_lines" "$case_dir/transcript")" != "$lists" ]; then
+    fail "the driver and mode lists are not the hardware devices and allowed modes:"
+    diff <(printf '%s\n' "$lists") <(head -n "$driver_and_mode_lines" "$case_dir/transcript") |
+      sed 's/^/    /'
+  fi
+  local sounds
+  sounds=$(sed -n "$((driver_and_mode_lines + 1)),\$p" "$case_dir/transcript" | sed '/^driver\t/,$d')
+  grep -qx $'[0-9]*\tPrimary Sound Driver' <<<"$sounds" ||
+    fail "the sound list lacks Primary Sound Driver: $sounds"
+  [ "$(cut -f2 <<<"$sounds")" = "$(cut -f2 <<<"$sounds" | LC_ALL=C sort -f)" ] ||
+    fail "the sound list is not in alphabetical order: $sounds"
+  local sound_position
+  sound_position=$(awk -F'\t' -v s="$sound_name" '$2 == s { print $1; exit }' <<<"$sounds")
+
+  local check_line="check	$sound"
+  local state
+  state=$(printf 'driver\t%s\t%s\nmode\t%s\t%s\nsound\t%s\t%s\n%s\nexited 0' \
+    "$driver_position" "$name" "$mode_position" "$mode" "$sound_position" "$sound_name" \
+    "$check_line")
+  [ "$(from_line 'driver\t')" = "$state" ] ||
+    fail "after the choice the dialog showed or did: $(from_line 'driver\t')"
+
+  local sound_file_line="SOUNDDRIVER: [-1] DISABLED"
+  [ "$sound" = off ] || sound_file_line="SOUNDDRIVER: [$sound_position] $sound_name"
+  expect_setup_file "D3DDRIVER:   [$handle] $name" "MODE:        [$mode_index] $mode" \
+    "$sound_file_line"
+}
+
+# OK without a driver, without a mode, with sounds enabled but no sound
+# device, and after a mode was chosen and then another driver: each time the
+# box, the dialog open and nothing written.
+incomplete_choice() {
+  new_case incomplete
+  drive start "click ok" \
+    "select driver 0" "click ok" \
+    "select mode 0" "check on" "click ok" \
+    "check off" "list driver" "select driver 1" state "click ok" \
+    "click cancel" || return
+  local second_driver
+  second_driver=$(sed -n 's/^1\t//p' "$case_dir/transcript")
+  [ -n "$second_driver" ] || { fail "the machine lists fewer than two hardware devices"; return; }
+  local first_driver
+  first_driver=$(sed -n 's/^0\t//p' "$case_dir/transcript")
+  local box='MessageBox "Setup Info!": Not all target selected!'
+  expect_transcript "$box" "$box" "$box" \
+    "0	$first_driver" "1	$second_driver" \
+    "driver	1	$second_driver" "mode	-1	" "sound	-1	" "check	off" \
+    "$box" "exited 0"
+  expect_no_setup_file
+}
+
+# Everything chosen, then Cancel or the close box ($1): nothing is written,
+# and a setup.cfg already there ($2 = kept) stays byte for byte.
+leave_without_writing() {
+  local how=$1 existing=$2
+  new_case "leave-$how-$existing"
+  if [ "$existing" = kept ]; then
+    printf 'D3DDRIVER:   [7] Some Other Adapter \\ Some HAL\r\nMODE:        [3] 640x480x32\r\nSOUNDDRIVER: [-1] DISABLED\r\n' \
+      >"$work/setup.cfg"
+    cp "$work/setup.cfg" "$case_dir/before.cfg"
+  fi
+  local command="click cancel"
+  [ "$how" = close ] && command=close
+  drive start "select driver 0" "pick mode 640x480x16" "pick sound Primary Sound Driver" \
+    "check on" "$command" || return
+  expect_transcript "exited 0"
+  if [ "$existing" = kept ]; then
+    cmp -s "$work/setup.cfg" "$case_dir/before.cfg" || fail "setup.cfg was changed"
+    [ ! -e "$work/setup.cfg.new" ] || fail "setup.cfg.new was written"
+  else
+    expect_no_setup_file
+  fi
+}
+
+# OK when setup.cfg cannot be replaced (a folder of that name is in the
+# way): the player is told, the dialog stays open, nothing is left behind.
+replace_refused() {
+  new_case replace-refused
+  mkdir "$work/setup.cfg"
+  drive start "select driver 0" "pick mode 640x480x16" "click ok" "click cancel" || return
+  expect_transcript 'MessageBox "Setup Info!": Could not write setup.cfg!' "exited 0"
+  [ -d "$work/setup.cfg" ] || fail "the folder setup.cfg was replaced"
+  [ ! -e "$work/setup.cfg.new" ] || fail "setup.cfg.new was left behind"
+}
+
+# What OK saved is shown again at the next start; so is a choice with sounds
+# disabled.
+second_start() {
+  new_case second-start
+  drive start "list driver" "select driver 1" "pick mode 800x600x16" \
+    "pick sound Primary Sound Driver" "check on" state "click ok" \
+    start state "check off" "click ok" \
+    start state "close" || return
+  local name
+  name=$(sed -n 's/^1\t//p' "$case_dir/transcript")
+  [ -n "$name" ] || { fail "the machine lists fewer than two hardware devices"; return; }
+  # The state blocks that follow each start, and how each start ended.
+  local chosen again disabled
+  chosen=$(from_line 'driver\t' | sed -n '1,5p')
+  again=$(from_line 'driver\t' | sed -n '6,10p')
+  disabled=$(from_line 'driver\t' | sed -n '11,15p')
+  local mode sound
+  mode=$(sed -n 's/^mode\t//p' <<<"$chosen")
+  sound=$(sed -n 's/^sound\t//p' <<<"$chosen")
+  [ "${mode#*$'\t'}" = 800x600x16 ] && [ "${sound#*$'\t'}" = "Primary Sound Driver" ] ||
+    fail "the choice was not made: $chosen"
+  [ "$chosen" = "$(printf 'driver\t1\t%s\nmode\t%s\nsound\t%s\ncheck\ton\nexited 0' \
+    "$name" "$mode" "$sound")" ] || fail "the first start ended otherwise: $chosen"
+  [ "$again" = "$chosen" ] || fail "the second start showed $again, not the saved $chosen"
+  [ "$disabled" = "$(printf 'driver\t1\t%s\nmode\t%s\nsound\t-1\t\ncheck\toff\nexited 0' \
+    "$name" "$mode")" ] || fail "the start after sounds were disabled showed $disabled"
+  [ "$(from_line 'driver\t' | wc -l)" = 15 ] || fail "more happened than expected: $(cat "$case_dir/transcript")"
+  [ "$(sed -n '1s/^D3DDRIVER:   \[[0-9]*\] \(.*\)\r$/\1/p' "$work/setup.cfg")" = "$name" ] ||
+    fail "setup.cfg does not name $name: $(cat -A "$work/setup.cfg")"
+  [ "$(sed -n 3p "$work/setup.cfg")" = $'SOUNDDRIVER: [-1] DISABLED\r' ] ||
+    fail "the last OK did not write sound as disabled: $(cat -A "$work/setup.cfg")"
+}
+
+tests=(
+  "complete_choice 0 640x480x16 on Primary Sound Driver"
+  "complete_choice 1 800x600x32 off Primary Sound Driver"
+  "incomplete_choice"
+  "leave_without_writing cancel none"
+  "leave_without_writing close kept"
+  "replace_refused"
+  "second_start"
+)
+
+started=$SECONDS
+for test in "${tests[@]}"; do
+  if [ $# -gt 0 ]; then
+    wanted=0
+    for name in "$@"; do [ "${test%% *}" = "$name" ] && wanted=1; done
+    [ $wanted = 1 ] || continue
+  fi
+  echo "== setup dialog under Wine: $test"
+  failed_here=0
+  # Word splitting gives the test function and its arguments; the last
+  # argument of complete_choice is a name with spaces.
+  read -r function arguments <<<"$test"
+  case $function in
+    complete_choice)
+      read -r position mode sound sound_name <<<"$arguments"
+      complete_choice "$position" "$mode" "$sound" "$sound_name"
+      ;;
+    *) $function $arguments ;;
+  esac
+  if [ $failed_here = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
+done
+echo "setup dialog under Wine: $failures failed, $((SECONDS - started)) s"
+if [ $failures = 0 ]; then
+  rm -rf "$root"
+else
+  echo "setup dialog under Wine: the prefixes, transcripts and files are kept in $root"
+  exit 1
+fi

@@ -1,0 +1,420 @@
+// Drives setup.exe from outside, the way a player does: it finds the "Setup"
+// window and its controls and works them through the controls' own
+// messages, and answers the message boxes the program raises. Test-only;
+// runs under Wine (or Windows) beside setup.exe.
+//
+//   setup_driver.exe PROGRAM COMMAND...
+//
+// Each argument is one command:
+//   start                  start PROGRAM in the current folder, wait for its dialog
+//   list driver|mode|sound print each entry as POSITION<tab>TEXT
+//   select LIST POSITION   pick the entry at POSITION, as the list would
+//   pick LIST TEXT         pick the entry that shows TEXT
+//   check on|off           click "Enable Sounds" if it is not already so
+//   state                  print each list's selection (POSITION<tab>TEXT, -1 for
+//                          none) and the box, one line each
+//   click ok|cancel        press the button; then report the message box it
+//                          raises (answered OK) or the program's exit
+//   close                  press the caption's close box; report the exit
+//   rect                   print the dialog's screen rectangle: X Y WIDTH HEIGHT
+//   sleep MILLISECONDS     wait, with the dialog left as it is
+//
+// Reports go to standard output:
+//   MessageBox "CAPTION": TEXT
+//   exited CODE
+// Any failure (no window, a timeout, a bad command, a position the list does
+// not have, the program still running after the last command) is printed to
+// standard error and the driver exits with 1; otherwise with 0.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Resource identifiers of the program under test.
+#include "app/resource.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 60000;
+constexpr DWORD kReactionTimeoutMs = 30000;
+constexpr DWORD kPollMs = 25;
+
+struct Failure {
+  std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw Failure{what}; }
+
+void Report(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+struct ListName {
+  const char* name;
+  int id;
+};
+
+const ListName kLists[] = {
+    {"driver", IDC_DRIVER_LIST}, {"mode", IDC_MODE_LIST}, {"sound", IDC_SOUND_LIST}};
+
+int ListId(const std::string& name) {
+  for (const ListName& list : kLists) {
+    if (name == list.name) return list.id;
+  }
+  Fail("no list named '" + name + "' (driver, mode, sound)");
+}
+
+std::string ClassName(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof(name));
+  return name;
+}
+
+// The program's texts are ANSI; so are the reports.
+std::string Narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::vector<char> narrow(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  return narrow.data();
+}
+
+std::string WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  return Narrow(text.data());
+}
+
+class SetupProgram {
+ public:
+  explicit SetupProgram(std::string path) : path_(std::move(path)) {}
+
+  ~SetupProgram() {
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+
+  bool Running() const {
+    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  }
+
+  void Start() {
+    if (Running()) Fail("start: the program is still running");
+    if (process_ != nullptr) CloseHandle(process_);
+    process_ = nullptr;
+    dialog_ = nullptr;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    std::string commandLine = "\"" + path_ + "\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      Fail("start: cannot start " + path_ + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    processId_ = info.dwProcessId;
+    // The dialog is shown only after its lists are filled, so a visible
+    // window is one that is ready for the player.
+    dialog_ = WaitFor(kStartTimeoutMs, [this] {
+      HWND found = nullptr;
+      while ((found = FindWindowExA(nullptr, found, "#32770", "Setup")) != nullptr) {
+        if (OwnedByProgram(found) && IsWindowVisible(found)) return found;
+      }
+      if (!Running()) Fail("start: the program ended without showing its dialog");
+      return static_cast<HWND>(nullptr);
+    });
+    if (dialog_ == nullptr) Fail("start: no visible \"Setup\" window");
+  }
+
+  HWND Dialog() const {
+    if (dialog_ == nullptr || !Running()) Fail("the program is not running");
+    return dialog_;
+  }
+
+  HWND Control(int id) const {
+    HWND control = GetDlgItem(Dialog(), id);
+    if (control == nullptr) Fail("the dialog has no control " + std::to_string(id));
+    return control;
+  }
+
+  // Read through the wide message: Wine answers an ANSI CB_GETLBTEXT from
+  // another process with wide characters, twice the bytes the length asked
+  // for. The wide form is the same on Windows and Wine.
+  std::string EntryText(HWND list, LRESULT position) const {
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(position), 0);
+    if (length == CB_ERR) Fail("no entry at position " + std::to_string(position));
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(position),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.back() = L'\0';
+    return Narrow(text.data());
+  }
+
+  void List(const std::string& name) const {
+    HWND list = Control(ListId(name));
+    const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT position = 0; position < count; ++position) {
+      Report(std::to_string(position) + "\t" + EntryText(list, position));
+    }
+  }
+
+  // A control the player clicks takes the focus. The dialog manager of the
+  // program's own thread moves it there, as it would for the Tab key.
+  void Focus(HWND control) const {
+    SendMessageA(Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  }
+
+  // What a list sends its dialog when the player picks an entry.
+  void Select(const std::string& name, LRESULT position) const {
+    const int id = ListId(name);
+    HWND list = Control(id);
+    Focus(list);
+    const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    if (position < 0 || position >= count) {
+      Fail("select " + name + ": no position " + std::to_string(position) + " among " +
+           std::to_string(count));
+    }
+    if (SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(position), 0) != position) {
+      Fail("select " + name + ": the list refused position " + std::to_string(position));
+    }
+    SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+  }
+
+  void Pick(const std::string& name, const std::string& text) const {
+    HWND list = Control(ListId(name));
+    const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT position = 0; position < count; ++position) {
+      if (EntryText(list, position) == text) {
+        Select(name, position);
+        return;
+      }
+    }
+    Fail("pick " + name + ": no entry shows '" + text + "'");
+  }
+
+  void Check(bool on) const {
+    HWND box = Control(IDC_ENABLE_SOUNDS);
+    const bool isOn = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (isOn == on) return;
+    Focus(box);
+    SendMessageA(box, BM_CLICK, 0, 0);
+    if ((SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != on) {
+      Fail("check: the click did not change \"Enable Sounds\"");
+    }
+  }
+
+  void State() const {
+    for (const ListName& name : kLists) {
+      HWND list = Control(name.id);
+      const LRESULT position = SendMessageA(list, CB_GETCURSEL, 0, 0);
+      Report(std::string(name.name) + "\t" + std::to_string(position) + "\t" +
+             (position < 0 ? std::string() : EntryText(list, position)));
+    }
+    const LRESULT checked = SendMessageA(Control(IDC_ENABLE_SOUNDS), BM_GETCHECK, 0, 0);
+    Report("check\t" + std::string(checked == BST_CHECKED ? "on" : "off"));
+  }
+
+  // Posted, not sent: while the program shows a message box its dialog
+  // procedure does not return, and a sent click would wait for that.
+  void Click(int id) {
+    Focus(Control(id));
+    PostMessageA(Control(id), BM_CLICK, 0, 0);
+    AwaitReaction();
+  }
+
+  void CloseBox() {
+    PostMessageA(Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    AwaitReaction();
+  }
+
+  void Rect() const {
+    RECT rect = {};
+    if (!GetWindowRect(Dialog(), &rect)) Fail("rect: no window rectangle");
+    Report(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+           std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top));
+  }
+
+  // The program ends, or raises a message box (answered OK), or does neither.
+  void AwaitReaction() {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (!Running()) {
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        Report("exited " + std::to_string(code));
+        dialog_ = nullptr;
+        return;
+      }
+      if (HWND box = FindMessageBox()) {
+        AnswerMessageBox(box);
+        return;
+      }
+      if (GetTickCount() - start > kReactionTimeoutMs) {
+        Fail("neither a message box nor the program's end followed");
+      }
+      Sleep(kPollMs);
+    }
+  }
+
+  void Terminate() {
+    if (!Running()) return;
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+
+ private:
+  template <typename Probe>
+  HWND WaitFor(DWORD timeoutMs, Probe probe) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (HWND found = probe()) return found;
+      if (GetTickCount() - start > timeoutMs) return nullptr;
+      Sleep(kPollMs);
+    }
+  }
+
+  bool OwnedByProgram(HWND window) const {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == processId_;
+  }
+
+  struct BoxSearch {
+    const SetupProgram* program;
+    HWND found;
+  };
+
+  static BOOL CALLBACK ConsiderBox(HWND window, LPARAM context) {
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(context);
+    if (window != search->program->dialog_ && search->program->OwnedByProgram(window) &&
+        IsWindowVisible(window) && ClassName(window) == "#32770") {
+      search->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  // Any visible dialog-class window of the program other than the Setup
+  // dialog itself: that is a message box.
+  HWND FindMessageBox() const {
+    BoxSearch search = {this, nullptr};
+    EnumWindows(ConsiderBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  static BOOL CALLBACK CollectStaticText(HWND child, LPARAM context) {
+    std::string* text = reinterpret_cast<std::string*>(context);
+    if (ClassName(child) == "Static") {
+      const std::string part = WindowText(child);
+      if (!part.empty()) *text += (text->empty() ? "" : " ") + part;
+    }
+    return TRUE;
+  }
+
+  void AnswerMessageBox(HWND box) {
+    std::string text;
+    EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+    Report("MessageBox \"" + WindowText(box) + "\": " + text);
+    HWND ok = GetDlgItem(box, IDOK);
+    if (ok == nullptr) Fail("the message box has no OK button");
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    const DWORD start = GetTickCount();
+    while (IsWindow(box) && IsWindowVisible(box)) {
+      if (GetTickCount() - start > kReactionTimeoutMs) Fail("the message box stayed open");
+      Sleep(kPollMs);
+    }
+  }
+
+  std::string path_;
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+  HWND dialog_ = nullptr;
+};
+
+// Splits "select driver 0" into its words; the rest of "pick" is one text.
+std::vector<std::string> Words(const std::string& command, size_t maxWords) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < command.size()) {
+    while (at < command.size() && command[at] == ' ') ++at;
+    if (at >= command.size()) break;
+    if (words.size() + 1 == maxWords) {
+      words.push_back(command.substr(at));
+      break;
+    }
+    const size_t end = command.find(' ', at);
+    words.push_back(command.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? command.size() : end;
+  }
+  return words;
+}
+
+LRESULT Number(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') Fail("not a number: '" + text + "'");
+  return value;
+}
+
+void Run(SetupProgram& program, const std::string& command) {
+  const std::vector<std::string> words = Words(command, 3);
+  const std::string verb = words.empty() ? std::string() : words[0];
+  const size_t arguments = words.size() - (words.empty() ? 0 : 1);
+  if (verb == "start" && arguments == 0) {
+    program.Start();
+  } else if (verb == "list" && arguments == 1) {
+    program.List(words[1]);
+  } else if (verb == "select" && arguments == 2) {
+    program.Select(words[1], Number(words[2]));
+  } else if (verb == "pick" && arguments == 2) {
+    program.Pick(words[1], words[2]);
+  } else if (verb == "check" && arguments == 1 && (words[1] == "on" || words[1] == "off")) {
+    program.Check(words[1] == "on");
+  } else if (verb == "state" && arguments == 0) {
+    program.State();
+  } else if (verb == "click" && arguments == 1 && words[1] == "ok") {
+    program.Click(IDC_OK);
+  } else if (verb == "click" && arguments == 1 && words[1] == "cancel") {
+    program.Click(IDC_CANCEL);
+  } else if (verb == "close" && arguments == 0) {
+    program.CloseBox();
+  } else if (verb == "rect" && arguments == 0) {
+    program.Rect();
+  } else if (verb == "sleep" && arguments == 1) {
+    Sleep(static_cast<DWORD>(Number(words[1])));
+  } else {
+    Fail("unknown command");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: setup_driver PROGRAM COMMAND...\n", stderr);
+    return 2;
+  }
+  SetupProgram program(argv[1]);
+  for (int i = 2; i < argc; ++i) {
+    try {
+      Run(program, argv[i]);
+    } catch (const Failure& failure) {
+      std::fprintf(stderr, "setup_driver: '%s': %s\n", argv[i], failure.what.c_str());
+      program.Terminate();
+      return 1;
+    }
+  }
+  if (program.Running()) {
+    std::fputs("setup_driver: the program is still running after the last command\n", stderr);
+    program.Terminate();
+    return 1;
+  }
+  return 0;
+}
