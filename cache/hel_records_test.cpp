@@ -31,15 +31,15 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Words = std::map<uint32_t, uint32_t>;
-using cache_inspect_testing::CacheImage;
-using cache_inspect_testing::CapsPayload;
-using cache_inspect_testing::Concat;
-using cache_inspect_testing::DevicePayload;
-using cache_inspect_testing::FormatPayload;
-using cache_inspect_testing::kRoot;
-using cache_inspect_testing::Packed;
-using cache_inspect_testing::StructBytes;
-using cache_inspect_testing::WordBytes;
+using cache_view_testing::CacheImage;
+using cache_view_testing::CapsPayload;
+using cache_view_testing::Concat;
+using cache_view_testing::DevicePayload;
+using cache_view_testing::FormatPayload;
+using cache_view_testing::kRoot;
+using cache_view_testing::Packed;
+using cache_view_testing::StructBytes;
+using cache_view_testing::WordBytes;
 
 constexpr uint32_t kUsedEndAt = 24;
 constexpr uint32_t kRootFirstChildAt = 12;
@@ -363,7 +363,7 @@ TEST_F(HelRecordsTest, ThreeFormatsStoredHeadFirstLoadInReverse) {
 }
 
 TEST_F(HelRecordsTest, RecordsOfRasterizersNotOfferedStayInTheFileUnread) {
-  cache_inspect_testing::SoftwareCache standard = cache_inspect_testing::BuildSoftwareCache();
+  cache_view_testing::SoftwareCache standard = cache_view_testing::BuildSoftwareCache();
   OpenFile(standard.image.File());
 
   // Only RGB and null are offered; the RGB record is already there.
@@ -679,7 +679,7 @@ TEST_F(HelRecordsTest, DamagedRecordDeletesTheFileAndDropsEverythingLoaded) {
 // Damage met while looking for VER or SW, before any record is read, is
 // damage all the same: whatever the CHelInfo held is dropped with the file.
 TEST_F(HelRecordsTest, DamageMetBeforeTheRecordsDropsWhatTheCallerHeld) {
-  const cache_inspect_testing::SoftwareCache standard = cache_inspect_testing::BuildSoftwareCache();
+  const cache_view_testing::SoftwareCache standard = cache_view_testing::BuildSoftwareCache();
   const struct {
     const char* name;
     uint32_t linkAt;
@@ -773,7 +773,7 @@ TEST_F(HelRecordsTest, MemoryShortWhileReadingKeepsWhatWasLoaded) {
 // --- Where the file lives ------------------------------------------------
 
 TEST_F(HelRecordsTest, FileOfOneMebibyteStaysAndALargerOneStartsEmpty) {
-  const cache_inspect_testing::SoftwareCache standard = cache_inspect_testing::BuildSoftwareCache();
+  const cache_view_testing::SoftwareCache standard = cache_view_testing::BuildSoftwareCache();
   Bytes exactly = standard.image.File();
   exactly.resize(0x100000, 0);
   OpenFile(exactly);

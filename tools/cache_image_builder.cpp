@@ -6,7 +6,7 @@
 #include "cache/zero_packing.h"
 #include "hel/surface_format_table.h"
 
-namespace cache_inspect_testing {
+namespace cache_view_testing {
 
 namespace {
 
@@ -130,4 +130,4 @@ SoftwareCache BuildSoftwareCache() {
   return cache;
 }
 
-}  // namespace cache_inspect_testing
+}  // namespace cache_view_testing

@@ -1,4 +1,4 @@
-// Builds capability cache files byte by byte for the inspector's tests:
+// Builds capability cache files byte by byte for the viewer's tests:
 // chunks appended and linked the way the layer's writer does it, record
 // payloads in their stored form, and a standard software cache to damage.
 #ifndef TOOLS_CACHE_IMAGE_BUILDER_H_
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace cache_inspect_testing {
+namespace cache_view_testing {
 
 constexpr uint32_t kRoot = 8;
 
@@ -74,6 +74,6 @@ struct SoftwareCache {
 // R5G6B5 too, so that FMT is shared.
 SoftwareCache BuildSoftwareCache();
 
-}  // namespace cache_inspect_testing
+}  // namespace cache_view_testing
 
 #endif  // TOOLS_CACHE_IMAGE_BUILDER_H_

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace cache_inspect {
+namespace cache_view {
 
 namespace {
 
@@ -49,4 +49,4 @@ LoadedFile LoadFileReadOnly(const std::string& path, uint64_t limit) {
   return file;
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

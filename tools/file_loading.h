@@ -1,7 +1,7 @@
-// Reading a cache file for inspection: read-only, whole, and bounded.
+// Reading a cache file for view: read-only, whole, and bounded.
 //
 // The layer holds d3dx.dat open exclusively while it reads and writes it, so
-// an inspector must never do the same: this opens the file with the standard
+// an viewer must never do the same: this opens the file with the standard
 // library's plain read-only open, which takes no lock, reads it in one go and
 // closes it at once. A layer that starts in that moment goes without the
 // cache for one run, exactly as when another program holds it.
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace cache_inspect {
+namespace cache_view {
 
 // The layer starts afresh with any cache above 1 MiB, so a file much larger
 // than that is no cache of ours; refusing it keeps memory use modest.
-constexpr uint64_t kMaxInspectedSize = 16u * 1024 * 1024;
+constexpr uint64_t kMaxViewedSize = 16u * 1024 * 1024;
 
 struct LoadedFile {
   bool ok = false;
@@ -24,8 +24,8 @@ struct LoadedFile {
   std::vector<uint8_t> bytes;
 };
 
-LoadedFile LoadFileReadOnly(const std::string& path, uint64_t limit = kMaxInspectedSize);
+LoadedFile LoadFileReadOnly(const std::string& path, uint64_t limit = kMaxViewedSize);
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
 #endif  // TOOLS_FILE_LOADING_H_

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "tools/text_forms.h"
 
-namespace cache_inspect {
+namespace cache_view {
 
 // The records are laid out at these sizes whatever the platform's headers
 // say; a platform whose structures differ could not share the file.
@@ -297,4 +297,4 @@ StringRecord DecodeString(const PayloadView& payload) {
   return StringRecord{EscapeBytes(payload.begin, payload.end)};
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

@@ -3,7 +3,7 @@
 // Each works on one payload, reads every field through a cursor bounded by
 // the payload's end, and reports faults with their file offsets. They never
 // follow a reference: the records hold the raw chunk offsets, and the
-// inspector, which knows the whole file, resolves them.
+// viewer, which knows the whole file, resolves them.
 #ifndef TOOLS_RECORD_DECODING_H_
 #define TOOLS_RECORD_DECODING_H_
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "cache/cache_file.h"  // the layout's constants only; its I/O locks the file
-#include "tools/inspection_model.h"
+#include "tools/view_model.h"
 
-namespace cache_inspect {
+namespace cache_view {
 
 // The sizes at which the layer stores its platform structures.
 constexpr uint32_t kDDCapsSize = 380;
@@ -56,6 +56,6 @@ std::vector<std::string> FormatFlagNames(uint32_t flags, uint32_t* unnamed);
 // dwGBitMask for an RGB one at the same place).
 std::vector<NamedValue> PixelFormatMembers(const uint8_t* thirtyTwoBytes);
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
 #endif  // TOOLS_RECORD_DECODING_H_

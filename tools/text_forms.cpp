@@ -4,7 +4,7 @@
 
 #include "cache/coding.h"
 
-namespace cache_inspect {
+namespace cache_view {
 
 std::string Hex(uint32_t value, int digits) {
   char text[16];
@@ -69,4 +69,4 @@ std::string GuidText(const uint8_t* b) {
   return text;
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

@@ -1,4 +1,4 @@
-// The printable forms d3dx-inspect gives to values read from a cache file.
+// The printable forms d3dx-view gives to values read from a cache file.
 //
 // Everything taken from the file is escaped to plain ASCII here, so neither
 // the terminal nor a JSON encoder ever sees the file's raw bytes.
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace cache_inspect {
+namespace cache_view {
 
 // "0x1F"; with `digits`, padded with zeros to that many hex digits.
 std::string Hex(uint32_t value, int digits = 0);
@@ -29,6 +29,6 @@ std::string TagText(uint32_t tag);
 // eight bytes) as {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
 std::string GuidText(const uint8_t* sixteenBytes);
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
 #endif  // TOOLS_TEXT_FORMS_H_

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the Windows builds ship, checked in the files themselves: setup.exe,
-# devinfo.exe and d3dx-inspect.exe of each build exist for the build's
+# devinfo.exe and d3dx-view.exe of each build exist for the build's
 # architecture, with the right subsystem, linked statically (they import
 # only DLLs that every Windows has: no C++ runtime, libgcc or winpthread
 # DLL beside the game), and setup.exe carries its dialog and logo from the
@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown architecture $arch" >&2; exit 2 ;;
   esac
   # program and its subsystem: 2 a window program, 3 a console program
-  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-inspect.exe:3; do
+  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-view.exe:3; do
     program=$build/${entry%:*}
     subsystem=${entry#*:}
     name="$arch ${program##*/}"

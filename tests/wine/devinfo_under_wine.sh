@@ -4,7 +4,7 @@
 #    HAL, HAL and the RGB rasterizer, with their composed names, the GUID
 #    and monitor of the adapter's second report) and the six allowed modes,
 #    and writes d3dx.dat with this version's records into the prefix's
-#    Windows directory, which the Linux inspector reads (and d3dx-inspect.exe
+#    Windows directory, which the Linux viewer reads (and d3dx-view.exe
 #    under Wine reads the same way);
 #  - a second run measures nothing: Wine's own trace of the DirectDraw calls
 #    shows no surface or device created and no format enumerated (the first
@@ -14,8 +14,8 @@
 #
 #   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
 #
-# WINDOWS_BUILD holds tools/devinfo/devinfo.exe and tools/d3dx-inspect.exe
-# (x86_64), LINUX_BUILD tools/d3dx-inspect. Exit 0 also when the machine cannot run Wine: the
+# WINDOWS_BUILD holds tools/devinfo/devinfo.exe and tools/d3dx-view.exe
+# (x86_64), LINUX_BUILD tools/d3dx-view. Exit 0 also when the machine cannot run Wine: the
 # reason is printed and the test counts as skipped.
 set -euo pipefail
 
@@ -24,8 +24,8 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 devinfo=$1/tools/devinfo/devinfo.exe
-inspect_exe=$1/tools/d3dx-inspect.exe
-inspect=$2/tools/d3dx-inspect
+view_exe=$1/tools/d3dx-view.exe
+view=$2/tools/d3dx-view
 
 source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
 if ! wine_can_run; then
@@ -36,7 +36,7 @@ if ! command -v jq >/dev/null 2>&1; then
   echo "SKIPPED: devinfo under Wine: jq is not installed (Debian package jq)"
   exit 0
 fi
-for program in "$devinfo" "$inspect_exe" "$inspect"; do
+for program in "$devinfo" "$view_exe" "$view"; do
   [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
 done
 
@@ -127,27 +127,27 @@ else
   fail "run 1: Wine's trace shows no surface, device or format call; nothing to compare run 2 with"
 fi
 
-# --- The cache the first run wrote, read by the Linux inspector.
+# --- The cache the first run wrote, read by the Linux viewer.
 if [ -f "$cache" ]; then
   pass "d3dx.dat written in the prefix's Windows directory ($(stat -c %s "$cache") bytes)"
-  if "$inspect" --json "$cache" >"$work/inspect.json"; then
-    pass "the Linux inspector reads it"
+  if "$view" --json "$cache" >"$work/view.json"; then
+    pass "the Linux viewer reads it"
   else
-    fail "the Linux inspector could not read it"
+    fail "the Linux viewer could not read it"
   fi
-  inspection=$work/inspect.json
-  expect "a valid header and no damage" "$inspection" '.header.valid and (.damage | length) == 0'
-  expect "one VER chunk under the root: this layer's, 0x07000000" "$inspection" \
+  view=$work/view.json
+  expect "a valid header and no damage" "$view" '.header.valid and (.damage | length) == 0'
+  expect "one VER chunk under the root: this layer's, 0x07000000" "$view" \
     '[.tree.children[] | select(.tag == "VER")] as $v
      | ($v | length) == 1 and $v[0].record.version == "0x07000000" and $v[0].record.thisLayer'
   expect "SW holds the 2D capabilities and the RGB rasterizer's 3D record, and no REF or NULL record" \
-    "$inspection" \
+    "$view" \
     '(.tree.children[] | select(.tag == "VER") | .children[] | select(.tag == "SW")) as $sw
      | ([$sw.children[].tag] | sort) == ["2D", "3D"]
        and ($sw.children[] | select(.tag == "2D") | .record.kind) == "caps"
        and ($sw.children[] | select(.tag == "3D") | .record.kind) == "device"'
   expect "FMTS pools FMT records, and every format of the 3D record resolves to one of them" \
-    "$inspection" \
+    "$view" \
     '(.tree.children[] | select(.tag == "VER")) as $ver
      | ([$ver.children[] | select(.tag == "FMTS") | .children[] | select(.tag == "FMT") | .offset]) as $pool
      | ($pool | length) > 0
@@ -155,13 +155,13 @@ if [ -f "$cache" ]; then
              | .record.formats[]] as $formats
             | ($formats | length) > 0
               and all($formats[]; .resolved and .tag == "FMT" and (.target as $t | $pool | index($t) != null)))'
-  # The Windows inspector, on the platform that wrote the file, agrees.
-  if wine_run "$work" "$inspect_exe" --json 'C:\windows\d3dx.dat' >"$work/inspect_windows.json" \
-    2>/dev/null && jq -e --slurpfile linux "$inspection" 'del(.file) == ($linux[0] | del(.file))' \
-    "$work/inspect_windows.json" >/dev/null; then
-    pass "d3dx-inspect.exe under Wine reads the file as the Linux inspector does"
+  # The Windows viewer, on the platform that wrote the file, agrees.
+  if wine_run "$work" "$view_exe" --json 'C:\windows\d3dx.dat' >"$work/view_windows.json" \
+    2>/dev/null && jq -e --slurpfile linux "$view" 'del(.file) == ($linux[0] | del(.file))' \
+    "$work/view_windows.json" >/dev/null; then
+    pass "d3dx-view.exe under Wine reads the file as the Linux viewer does"
   else
-    fail "d3dx-inspect.exe under Wine reads the file differently from the Linux inspector"
+    fail "d3dx-view.exe under Wine reads the file differently from the Linux viewer"
   fi
 else
   fail "no d3dx.dat in the prefix's Windows directory ($cache)"

@@ -7,23 +7,23 @@
 // link below it, and no chunk may be reached twice; so no damaged file can
 // send the walk round in a circle. A fault ends the walk of that sibling
 // chain only; the rest of the tree is still read.
-#ifndef TOOLS_CACHE_INSPECTOR_H_
-#define TOOLS_CACHE_INSPECTOR_H_
+#ifndef TOOLS_CACHE_VIEWER_H_
+#define TOOLS_CACHE_VIEWER_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/inspection_model.h"
+#include "tools/view_model.h"
 
-namespace cache_inspect {
+namespace cache_view {
 
 // The layer's own tree is five levels deep; deeper nesting is reported and
 // not followed, which keeps the recursive walk and the report's destruction
 // off the end of the stack.
 constexpr uint32_t kMaxDepth = 64;
 
-CacheReport InspectCache(const uint8_t* data, size_t size);
+CacheReport ViewCache(const uint8_t* data, size_t size);
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
-#endif  // TOOLS_CACHE_INSPECTOR_H_
+#endif  // TOOLS_CACHE_VIEWER_H_

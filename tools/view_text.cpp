@@ -1,4 +1,4 @@
-#include "tools/inspection_text.h"
+#include "tools/view_text.h"
 
 #include <cstdio>
 #include <string>
@@ -8,7 +8,7 @@
 #include "cache/chunk_tags.h"
 #include "tools/text_forms.h"
 
-namespace cache_inspect {
+namespace cache_view {
 namespace {
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator) {
@@ -161,7 +161,7 @@ void WriteHeader(const HeaderReport& header, std::ostream& out) {
 }  // namespace
 
 void WriteText(const CacheReport& report, const std::string& fileName, std::ostream& out) {
-  out << "d3dx-inspect: " << fileName << '\n';
+  out << "d3dx-view: " << fileName << '\n';
   WriteHeader(report.header, out);
   if (report.treeWalked) {
     out << "\n    offset depth  payload  tag and record\n";
@@ -191,4 +191,4 @@ void WriteText(const CacheReport& report, const std::string& fileName, std::ostr
   }
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

@@ -1,10 +1,10 @@
-#include "tools/inspection_json.h"
+#include "tools/view_json.h"
 
 #include <type_traits>
 
 #include "tools/text_forms.h"
 
-namespace cache_inspect {
+namespace cache_view {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -139,4 +139,4 @@ nlohmann::ordered_json ToJson(const CacheReport& report, const std::string& file
           {"damageOmitted", report.damageOmitted}};
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

@@ -1,4 +1,4 @@
-#include "tools/cache_inspector.h"
+#include "tools/cache_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +9,26 @@
 
 #include "hel/surface_format_table.h"
 #include "tools/cache_image_builder.h"
-#include "tools/inspection_json.h"
-#include "tools/inspection_text.h"
+#include "tools/view_json.h"
+#include "tools/view_text.h"
 #include "tools/text_forms.h"
 
-namespace cache_inspect {
+namespace cache_view {
 namespace {
 
-using cache_inspect_testing::BuildSoftwareCache;
-using cache_inspect_testing::CacheImage;
-using cache_inspect_testing::CapsPayload;
-using cache_inspect_testing::Concat;
-using cache_inspect_testing::DevicePayload;
-using cache_inspect_testing::FormatPayload;
-using cache_inspect_testing::kRoot;
-using cache_inspect_testing::Packed;
-using cache_inspect_testing::SoftwareCache;
-using cache_inspect_testing::StructBytes;
-using cache_inspect_testing::WordBytes;
+using cache_view_testing::BuildSoftwareCache;
+using cache_view_testing::CacheImage;
+using cache_view_testing::CapsPayload;
+using cache_view_testing::Concat;
+using cache_view_testing::DevicePayload;
+using cache_view_testing::FormatPayload;
+using cache_view_testing::kRoot;
+using cache_view_testing::Packed;
+using cache_view_testing::SoftwareCache;
+using cache_view_testing::StructBytes;
+using cache_view_testing::WordBytes;
 
-CacheReport Inspect(const std::vector<uint8_t>& file) { return InspectCache(file.data(), file.size()); }
+CacheReport View(const std::vector<uint8_t>& file) { return ViewCache(file.data(), file.size()); }
 
 std::vector<std::string> ChildTags(const ChunkReport& chunk) {
   std::vector<std::string> tags;
@@ -66,10 +66,10 @@ std::string Findings(const CacheReport& report) {
   return text;
 }
 
-TEST(CacheInspectorTest, FileWithOnlyAHeaderHasAnEmptyTree) {
+TEST(CacheViewerTest, FileWithOnlyAHeaderHasAnEmptyTree) {
   const CacheImage image;
   for (const std::vector<uint8_t>& file : {image.Bytes(), image.File()}) {
-    const CacheReport report = Inspect(file);
+    const CacheReport report = View(file);
     EXPECT_TRUE(report.header.valid);
     EXPECT_EQ(report.header.usedEnd, 40u);
     EXPECT_EQ(report.header.walkBound, 40u);
@@ -82,11 +82,11 @@ TEST(CacheInspectorTest, FileWithOnlyAHeaderHasAnEmptyTree) {
   }
 }
 
-TEST(CacheInspectorTest, FileShorterThanTheHeaderIsDamageWithoutATree) {
+TEST(CacheViewerTest, FileShorterThanTheHeaderIsDamageWithoutATree) {
   const CacheImage image;
   for (size_t size : {0u, 1u, 39u}) {
     const std::vector<uint8_t> file(image.Bytes().begin(), image.Bytes().begin() + size);
-    const CacheReport report = Inspect(file);
+    const CacheReport report = View(file);
     EXPECT_FALSE(report.header.complete);
     EXPECT_FALSE(report.treeWalked);
     ASSERT_EQ(report.damage.size(), 1u);
@@ -94,9 +94,9 @@ TEST(CacheInspectorTest, FileShorterThanTheHeaderIsDamageWithoutATree) {
   }
 }
 
-TEST(CacheInspectorTest, SoftwareRecordsDecodeWithTheirSharedFormat) {
+TEST(CacheViewerTest, SoftwareRecordsDecodeWithTheirSharedFormat) {
   const SoftwareCache cache = BuildSoftwareCache();
-  const CacheReport report = Inspect(cache.image.File());
+  const CacheReport report = View(cache.image.File());
   ASSERT_TRUE(report.damage.empty()) << Findings(report);
   EXPECT_TRUE(report.layoutComplete);
   EXPECT_TRUE(report.unreached.empty());
@@ -151,7 +151,7 @@ TEST(CacheInspectorTest, SoftwareRecordsDecodeWithTheirSharedFormat) {
   EXPECT_EQ(r5g6b5.pixelFormat[4].value, 0xF800u);
 }
 
-TEST(CacheInspectorTest, OtherVersionsAreListedButNotDecoded) {
+TEST(CacheViewerTest, OtherVersionsAreListedButNotDecoded) {
   CacheImage image;
   const uint32_t old = image.AddChild(kRoot, "VER", WordBytes(0x06000000u));
   const uint32_t oldSoftware = image.AddChild(old, "SW", {});
@@ -162,7 +162,7 @@ TEST(CacheInspectorTest, OtherVersionsAreListedButNotDecoded) {
   const uint32_t longer = image.AddChild(kRoot, "VER", {0, 0, 0, 7, 0});
   const uint32_t foreign = image.AddChild(kRoot, "XTRA", {1, 2, 3});
 
-  const CacheReport report = Inspect(image.File());
+  const CacheReport report = View(image.File());
   EXPECT_TRUE(report.damage.empty()) << Findings(report);
   EXPECT_EQ(ChildTags(report.root), (std::vector<std::string>{"XTRA", "VER", "VER", "VER", "VER"}));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(FindChunk(report.root, foreign)->record));
@@ -174,7 +174,7 @@ TEST(CacheInspectorTest, OtherVersionsAreListedButNotDecoded) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(FindChunk(report.root, oldCaps)->record));
 }
 
-TEST(CacheInspectorTest, HardwareAndStringSubtreesDecode) {
+TEST(CacheViewerTest, HardwareAndStringSubtreesDecode) {
   CacheImage image;
   const uint32_t version = image.AddChild(kRoot, "VER", WordBytes(0x07000000u));
   const uint32_t strings = image.AddChild(version, "STRS", {});
@@ -191,7 +191,7 @@ TEST(CacheInspectorTest, HardwareAndStringSubtreesDecode) {
   const uint32_t stray = image.AddChild(hardware, "FMT", FormatPayload(FORMAT_Z16, 0x01));
   const uint32_t foreign = image.AddChild(mode, "OPTS", {9});
 
-  const CacheReport report = Inspect(image.File());
+  const CacheReport report = View(image.File());
   EXPECT_TRUE(report.damage.empty()) << Findings(report);
   EXPECT_EQ(RecordAt<DeviceIdRecord>(report, device).guid, "{8767DF22-BACC-11D1-8969-00A0C90629A8}");
   const auto& modeRecord = RecordAt<ModeRecord>(report, mode);
@@ -331,7 +331,7 @@ class CacheDamageTest : public testing::TestWithParam<DamageCase> {};
 TEST_P(CacheDamageTest, IsReportedAtItsPlaceAndTheRestIsRead) {
   SoftwareCache cache = BuildSoftwareCache();
   const Expected expected = GetParam().damage(cache);
-  const CacheReport report = Inspect(cache.image.File());
+  const CacheReport report = View(cache.image.File());
 
   bool found = false;
   for (const Damage& d : report.damage) {
@@ -355,11 +355,11 @@ TEST_P(CacheDamageTest, IsReportedAtItsPlaceAndTheRestIsRead) {
 INSTANTIATE_TEST_SUITE_P(Cases, CacheDamageTest, testing::ValuesIn(kDamageCases),
                          [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
-TEST(CacheInspectorTest, DamagedFormatShowsThroughTheDeviceThatUsesIt) {
+TEST(CacheViewerTest, DamagedFormatShowsThroughTheDeviceThatUsesIt) {
   SoftwareCache cache = BuildSoftwareCache();
   const uint32_t format = cache.image.AddChild(cache.formats, "FMT", {4, 0, 0, 0, 0x24, 0, 0});
   const uint32_t device = AddNullDevice(cache, DevicePayload({}, 0, {format, cache.formatZ16}));
-  const CacheReport report = Inspect(cache.image.File());
+  const CacheReport report = View(cache.image.File());
   const auto& record = RecordAt<DeviceRecord>(report, device);
   ASSERT_EQ(record.formats.size(), 2u);
   EXPECT_TRUE(record.formats[0].formatDamaged);
@@ -368,35 +368,35 @@ TEST(CacheInspectorTest, DamagedFormatShowsThroughTheDeviceThatUsesIt) {
   EXPECT_EQ(report.damage.size(), 1u) << Findings(report);
 }
 
-TEST(CacheInspectorTest, DeepNestingIsCutOffAndReported) {
+TEST(CacheViewerTest, DeepNestingIsCutOffAndReported) {
   CacheImage image;
   uint32_t parent = kRoot;
   for (uint32_t i = 0; i < kMaxDepth + 10; ++i) parent = image.AddChild(parent, "NEST", {});
-  const CacheReport report = Inspect(image.File());
+  const CacheReport report = View(image.File());
   ASSERT_EQ(report.damage.size(), 1u) << Findings(report);
   EXPECT_NE(report.damage[0].fault.find("nesting deeper than"), std::string::npos);
   EXPECT_EQ(CountChunks(report.root), kMaxDepth + 1);
   EXPECT_EQ(report.unreached.size(), 10u);
 }
 
-TEST(CacheInspectorTest, AppendedButUnlinkedChunksAreListedAsUnreached) {
+TEST(CacheViewerTest, AppendedButUnlinkedChunksAreListedAsUnreached) {
   SoftwareCache cache = BuildSoftwareCache();
   const uint32_t orphan = cache.image.Append("3DNL", DevicePayload({}, 0, {}));
-  const CacheReport report = Inspect(cache.image.File());
+  const CacheReport report = View(cache.image.File());
   EXPECT_TRUE(report.damage.empty()) << Findings(report);
   EXPECT_EQ(report.unreached, std::vector<uint32_t>{orphan});
 }
 
 // Every single-byte change of a good file: whatever it breaks, the
-// inspection ends, stays inside the file and renders.
-TEST(CacheInspectorTest, AnySingleByteDamageIsSurvived) {
+// view ends, stays inside the file and renders.
+TEST(CacheViewerTest, AnySingleByteDamageIsSurvived) {
   const SoftwareCache cache = BuildSoftwareCache();
   const std::vector<uint8_t> good = cache.image.File();
   for (uint32_t offset = 0; offset < cache.image.UsedEnd(); ++offset) {
     for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}, static_cast<uint8_t>(good[offset] ^ 1)}) {
       std::vector<uint8_t> file = good;
       file[offset] = value;
-      const CacheReport report = Inspect(file);
+      const CacheReport report = View(file);
       for (const Damage& d : report.damage) ASSERT_LE(d.offset, file.size()) << d.fault;
       if (report.treeWalked) {
         ASSERT_LE(CountChunks(report.root), report.header.walkBound / 16 + 1);
@@ -408,11 +408,11 @@ TEST(CacheInspectorTest, AnySingleByteDamageIsSurvived) {
   }
 }
 
-TEST(CacheInspectorTest, TextShowsTheTreeAndPlacesTheDamage) {
+TEST(CacheViewerTest, TextShowsTheTreeAndPlacesTheDamage) {
   SoftwareCache cache = BuildSoftwareCache();
   cache.image.SetWord(cache.caps + 8, cache.refDevice);
   std::ostringstream out;
-  WriteText(Inspect(cache.image.File()), "d3dx.dat", out);
+  WriteText(View(cache.image.File()), "d3dx.dat", out);
   const std::string text = out.str();
   for (const std::string& expected : {
            std::string("        40     1        4    VER  version 0x07000000, this layer's\n"),
@@ -431,4 +431,4 @@ TEST(CacheInspectorTest, TextShowsTheTreeAndPlacesTheDamage) {
 }
 
 }  // namespace
-}  // namespace cache_inspect
+}  // namespace cache_view

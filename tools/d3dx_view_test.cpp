@@ -1,4 +1,4 @@
-// d3dx-inspect as a program: its JSON on a fixture file, its exit status,
+// d3dx-view as a program: its JSON on a fixture file, its exit status,
 // and that it leaves the file as it was.
 #include <gtest/gtest.h>
 
@@ -24,17 +24,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cache_inspect_testing::BuildSoftwareCache;
-using cache_inspect_testing::Concat;
-using cache_inspect_testing::DevicePayload;
-using cache_inspect_testing::SoftwareCache;
-using cache_inspect_testing::WordBytes;
+using cache_view_testing::BuildSoftwareCache;
+using cache_view_testing::Concat;
+using cache_view_testing::DevicePayload;
+using cache_view_testing::SoftwareCache;
+using cache_view_testing::WordBytes;
 
 class TempDir {
  public:
   TempDir() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("d3dx_inspect_test_" + std::to_string(random()));
+    path_ = fs::temp_directory_path() / ("d3dx_view_test_" + std::to_string(random()));
     fs::create_directories(path_);
   }
   ~TempDir() {
@@ -68,11 +68,11 @@ struct ProgramRun {
   std::string err;
 };
 
-// The inspector under test. A Windows test program may run on another
+// The viewer under test. A Windows test program may run on another
 // machine than the one that built it (under Wine, the build's path is no
 // Windows path at all), so there it is found beside the test program: both
 // are built into the same folder.
-std::string InspectorProgram() {
+std::string ViewerProgram() {
 #ifdef _WIN32
   char self[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, self, sizeof(self));
@@ -84,10 +84,10 @@ std::string InspectorProgram() {
 #endif
 }
 
-ProgramRun RunInspector(const TempDir& dir, const std::string& arguments) {
+ProgramRun RunViewer(const TempDir& dir, const std::string& arguments) {
   const fs::path out = dir / "stdout.txt";
   const fs::path err = dir / "stderr.txt";
-  std::string command = "\"" + InspectorProgram() + "\" " + arguments + " >\"" + out.string() +
+  std::string command = "\"" + ViewerProgram() + "\" " + arguments + " >\"" + out.string() +
                         "\" 2>\"" + err.string() + "\"";
 #ifdef _WIN32
   // cmd /c drops the first and the last quote of a command that starts with
@@ -116,7 +116,7 @@ const nlohmann::json& ChildTagged(const nlohmann::json& chunk, const std::string
   throw std::runtime_error("no child " + tag);
 }
 
-TEST(D3dxInspectTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
+TEST(D3dxViewTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
   SoftwareCache cache = BuildSoftwareCache();
   const uint32_t strings = cache.image.AddChild(cache.version, "STRS", {});
   const uint32_t name = cache.image.AddChild(strings, "STR", {'R', 'G', 'B'});
@@ -130,7 +130,7 @@ TEST(D3dxInspectTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
   TempDir dir;
   const fs::path path = dir / "d3dx.dat";
   WriteFile(path, file);
-  const ProgramRun run = RunInspector(dir, "--json " + Quoted(path));
+  const ProgramRun run = RunViewer(dir, "--json " + Quoted(path));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadFile(path), file);
 
@@ -160,18 +160,18 @@ TEST(D3dxInspectTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
   EXPECT_EQ(format.at("record").at("pixelFormat").at("dwRBitMask"), "0x0000F800");
 }
 
-TEST(D3dxInspectTest, DamagedFileIsReadAndReportedWithExitZero) {
+TEST(D3dxViewTest, DamagedFileIsReadAndReportedWithExitZero) {
   SoftwareCache cache = BuildSoftwareCache();
   cache.image.SetWord(cache.caps + 8, cache.refDevice);
   TempDir dir;
   const fs::path path = dir / "d3dx.dat";
   WriteFile(path, cache.image.File());
 
-  const ProgramRun text = RunInspector(dir, Quoted(path));
+  const ProgramRun text = RunViewer(dir, Quoted(path));
   EXPECT_EQ(text.exitCode, 0) << text.err;
   EXPECT_NE(text.out.find("damage: 1 finding"), std::string::npos) << text.out;
 
-  const ProgramRun json = RunInspector(dir, Quoted(path) + " --json");
+  const ProgramRun json = RunViewer(dir, Quoted(path) + " --json");
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const nlohmann::json damage = nlohmann::json::parse(json.out).at("damage");
   ASSERT_EQ(damage.size(), 1u);
@@ -179,10 +179,10 @@ TEST(D3dxInspectTest, DamagedFileIsReadAndReportedWithExitZero) {
   EXPECT_EQ(damage[0].at("field"), "next sibling");
 }
 
-TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
+TEST(D3dxViewTest, RefusesWhatItCannotReadWithAReason) {
   TempDir dir;
   const fs::path present = dir / "present.dat";
-  WriteFile(present, cache_inspect_testing::CacheImage().File());
+  WriteFile(present, cache_view_testing::CacheImage().File());
   const fs::path missing = dir / "missing.dat";
   // A folder, named without a trailing separator: before a closing quote a
   // backslash would escape the quote on Windows.
@@ -200,7 +200,7 @@ TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
       {Quoted(present) + " " + Quoted(present), 2, "one FILE only"},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = RunInspector(dir, c.arguments);
+    const ProgramRun run = RunViewer(dir, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << c.arguments;
@@ -208,12 +208,12 @@ TEST(D3dxInspectTest, RefusesWhatItCannotReadWithAReason) {
   EXPECT_FALSE(fs::exists(missing)) << "a missing file must not be created";
 }
 
-TEST(D3dxInspectTest, LoadingRefusesFilesOverTheBound) {
+TEST(D3dxViewTest, LoadingRefusesFilesOverTheBound) {
   TempDir dir;
   const fs::path path = dir / "big.dat";
   WriteFile(path, std::vector<uint8_t>(100, 0x5A));
-  EXPECT_TRUE(cache_inspect::LoadFileReadOnly(path.string(), 100).ok);
-  const cache_inspect::LoadedFile refused = cache_inspect::LoadFileReadOnly(path.string(), 99);
+  EXPECT_TRUE(cache_view::LoadFileReadOnly(path.string(), 100).ok);
+  const cache_view::LoadedFile refused = cache_view::LoadFileReadOnly(path.string(), 99);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("larger than 99 bytes"), std::string::npos) << refused.error;
 }

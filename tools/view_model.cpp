@@ -1,8 +1,8 @@
-#include "tools/inspection_model.h"
+#include "tools/view_model.h"
 
 #include <utility>
 
-namespace cache_inspect {
+namespace cache_view {
 
 void FindingLog::Add(uint32_t offset, uint32_t chunk, std::string field, std::string fault) {
   damagedChunks_.insert(chunk);
@@ -17,4 +17,4 @@ void FindingLog::Add(uint32_t offset, uint32_t chunk, std::string field, std::st
   findings_.push_back({offset, chunk, std::move(field), std::move(fault)});
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view

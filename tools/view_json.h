@@ -1,20 +1,20 @@
-// The JSON form of an inspection, one object: the header, the chunk tree
+// The JSON form of an view, one object: the header, the chunk tree
 // with each chunk's children nested in it, the chunks no link reached and the
 // damage findings. Offsets, lengths and counts are numbers; bit patterns
 // (tags, versions, flags, masks, structure words) are "0x..." strings.
-#ifndef TOOLS_INSPECTION_JSON_H_
-#define TOOLS_INSPECTION_JSON_H_
+#ifndef TOOLS_VIEW_JSON_H_
+#define TOOLS_VIEW_JSON_H_
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "tools/inspection_model.h"
+#include "tools/view_model.h"
 
-namespace cache_inspect {
+namespace cache_view {
 
 nlohmann::ordered_json ToJson(const CacheReport& report, const std::string& fileName);
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
-#endif  // TOOLS_INSPECTION_JSON_H_
+#endif  // TOOLS_VIEW_JSON_H_

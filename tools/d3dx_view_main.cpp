@@ -1,13 +1,13 @@
-// d3dx-inspect: prints what a d3dx.dat capability cache holds, and what is
+// d3dx-view: prints what a d3dx.dat capability cache holds, and what is
 // wrong with it, without changing it.
 #include <cstring>
 #include <iostream>
 #include <string>
 
-#include "tools/cache_inspector.h"
+#include "tools/cache_viewer.h"
 #include "tools/file_loading.h"
-#include "tools/inspection_json.h"
-#include "tools/inspection_text.h"
+#include "tools/view_json.h"
+#include "tools/view_text.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kExitFailed = 1;  // the file could not be read, or the output not
 constexpr int kExitUsage = 2;
 
 const char kUsage[] =
-    "usage: d3dx-inspect [--json] FILE\n"
+    "usage: d3dx-view [--json] FILE\n"
     "Prints the header, the chunk tree with the decoded records, and any damage\n"
     "of a d3dx.dat capability cache. The file is only read, never changed.\n"
     "  --json   print one JSON object instead of text\n"
@@ -40,35 +40,35 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && std::strcmp(arg, "--") == 0) {
       optionsEnded = true;
     } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-      std::cerr << "d3dx-inspect: unknown option " << arg << "\n" << kUsage;
+      std::cerr << "d3dx-view: unknown option " << arg << "\n" << kUsage;
       return kExitUsage;
     } else if (path != nullptr) {
-      std::cerr << "d3dx-inspect: one FILE only\n" << kUsage;
+      std::cerr << "d3dx-view: one FILE only\n" << kUsage;
       return kExitUsage;
     } else {
       path = arg;
     }
   }
   if (path == nullptr) {
-    std::cerr << "d3dx-inspect: no FILE given\n" << kUsage;
+    std::cerr << "d3dx-view: no FILE given\n" << kUsage;
     return kExitUsage;
   }
 
-  const cache_inspect::LoadedFile file = cache_inspect::LoadFileReadOnly(path);
+  const cache_view::LoadedFile file = cache_view::LoadFileReadOnly(path);
   if (!file.ok) {
-    std::cerr << "d3dx-inspect: " << file.error << '\n';
+    std::cerr << "d3dx-view: " << file.error << '\n';
     return kExitFailed;
   }
-  const cache_inspect::CacheReport report =
-      cache_inspect::InspectCache(file.bytes.data(), file.bytes.size());
+  const cache_view::CacheReport report =
+      cache_view::ViewCache(file.bytes.data(), file.bytes.size());
   if (json) {
     // The file name is the only text not escaped to ASCII; a name that is not
     // UTF-8 must not stop the output.
-    std::cout << cache_inspect::ToJson(report, path)
+    std::cout << cache_view::ToJson(report, path)
                      .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
               << '\n';
   } else {
-    cache_inspect::WriteText(report, path, std::cout);
+    cache_view::WriteText(report, path, std::cout);
   }
   std::cout.flush();
   return std::cout ? kExitRead : kExitFailed;

@@ -1,12 +1,12 @@
-// What d3dx-inspect learns about a capability cache file: the header, the
+// What d3dx-view learns about a capability cache file: the header, the
 // chunk tree as its links describe it, the records of the kinds this layer
 // knows, and every fault found on the way.
 //
 // The model holds only values copied out of the file, never pointers into
 // it, so a report outlives the bytes it was made from and the renderers need
 // no access to the file.
-#ifndef TOOLS_INSPECTION_MODEL_H_
-#define TOOLS_INSPECTION_MODEL_H_
+#ifndef TOOLS_VIEW_MODEL_H_
+#define TOOLS_VIEW_MODEL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace cache_inspect {
+namespace cache_view {
 
 // One fault, placed as exactly as the file allows: the byte offset of the
 // field that is wrong, the chunk it belongs to (0 for the header) and the
@@ -189,6 +189,6 @@ struct CacheReport {
   size_t damageOmitted = 0;
 };
 
-}  // namespace cache_inspect
+}  // namespace cache_view
 
-#endif  // TOOLS_INSPECTION_MODEL_H_
+#endif  // TOOLS_VIEW_MODEL_H_

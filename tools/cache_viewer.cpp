@@ -1,4 +1,4 @@
-#include "tools/cache_inspector.h"
+#include "tools/cache_viewer.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@
 #include "tools/record_decoding.h"
 #include "tools/text_forms.h"
 
-namespace cache_inspect {
+namespace cache_view {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -72,9 +72,9 @@ std::string ExpectedParents(uint32_t tag) {
 // ours to decode), or another program's kinds.
 enum class Scope { kOtherProgram, kThisLayer, kOtherVersion };
 
-class Inspector {
+class Viewer {
  public:
-  Inspector(const uint8_t* data, size_t size)
+  Viewer(const uint8_t* data, size_t size)
       : data_(data), size_(size), end_(data + size) {}
 
   CacheReport Run() {
@@ -443,8 +443,8 @@ class Inspector {
 
 }  // namespace
 
-CacheReport InspectCache(const uint8_t* data, size_t size) {
-  return Inspector(data, size).Run();
+CacheReport ViewCache(const uint8_t* data, size_t size) {
+  return Viewer(data, size).Run();
 }
 
-}  // namespace cache_inspect
+}  // namespace cache_view
