@@ -29,6 +29,7 @@
 //   wine_startup_bench [--rounds N] [--file-cycles N] [--fresh FIGURE]
 //                      [--machine FILE] [--windows-dir DIR]   (native only)
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -714,13 +715,29 @@ std::string WineVersion() {
 
 // The two targets, each as a ratio three ways: of the medians (the figure
 // the targets name), the median of the per-round ratios (a round's figures
-// saw the same load on the machine), and of the minimums (load only ever
-// adds time).
+// saw the same load on the machine) with its 95 % confidence interval, and
+// of the minimums (load only ever adds time).
 struct Ratios {
   double ofMedians;
   double paired;
+  double pairedLow;
+  double pairedHigh;
   double ofMinimums;
 };
+
+// The distribution-free 95 % confidence interval of a median: the order
+// statistics that the binomial distribution of the sample places around it.
+void MedianInterval(std::vector<double> values, double* low, double* high) {
+  *low = *high = 0;
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  const double n = static_cast<double>(values.size());
+  const double spread = 0.98 * std::sqrt(n);
+  const long lowRank = std::max(1L, static_cast<long>(std::floor(n / 2 - spread)));
+  const long highRank = std::min(static_cast<long>(n), static_cast<long>(std::ceil(n / 2 + 1 + spread)));
+  *low = values[lowRank - 1];
+  *high = values[highRank - 1];
+}
 
 Ratios RatioOf(const std::vector<Sample>& numerator, const std::vector<Sample>& subtrahend,
                const std::vector<Sample>& denominator) {
@@ -733,9 +750,12 @@ Ratios RatioOf(const std::vector<Sample>& numerator, const std::vector<Sample>& 
   }
   const double sub = subtrahend.empty() ? 0 : Quantile(Seconds(subtrahend), 0.5);
   const double subMin = subtrahend.empty() ? 0 : Quantile(Seconds(subtrahend), 0);
-  return {(Quantile(Seconds(numerator), 0.5) - sub) / Quantile(Seconds(denominator), 0.5),
-          Quantile(perRound, 0.5),
-          (Quantile(Seconds(numerator), 0) - subMin) / Quantile(Seconds(denominator), 0)};
+  Ratios ratios;
+  ratios.ofMedians = (Quantile(Seconds(numerator), 0.5) - sub) / Quantile(Seconds(denominator), 0.5);
+  ratios.paired = Quantile(perRound, 0.5);
+  MedianInterval(perRound, &ratios.pairedLow, &ratios.pairedHigh);
+  ratios.ofMinimums = (Quantile(Seconds(numerator), 0) - subMin) / Quantile(Seconds(denominator), 0);
+  return ratios;
 }
 
 void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sample (&first)[kFigureCount]) {
@@ -750,14 +770,17 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
   const bool savedMet = savedOverProbe.ofMedians >= 0.90;
   const std::string wine = WineVersion();
 #ifdef _WIN32
-  const char* const kMet = "met";
-  const char* const kMissed = "MISSED";
+#define D3DU_TARGET_VERDICT(verdict) verdict
 #else
   // The targets are about the real platform; here the platform calls cost
   // next to nothing and the layer's own work is all there is to see.
-  const char* const kMet = "(met; targets concern the real platform)";
-  const char* const kMissed = "(missed; targets concern the real platform)";
+#define D3DU_TARGET_VERDICT(verdict) verdict " (targets concern the real platform)"
 #endif
+  const char* const kWarmMet = "target at most 1.05: " D3DU_TARGET_VERDICT("met");
+  const char* const kWarmMissed = "target at most 1.05: " D3DU_TARGET_VERDICT("MISSED");
+  const char* const kSavedMet = "target at least 0.90: " D3DU_TARGET_VERDICT("met");
+  const char* const kSavedMissed = "target at least 0.90: " D3DU_TARGET_VERDICT("MISSED");
+#undef D3DU_TARGET_VERDICT
 
   std::printf("wine_startup_bench on the %s%s%s; %d rounds after one warm-up round\n", D3DU_PLATFORM_NAME,
               wine.empty() ? "" : " under Wine ", wine.c_str(), options.rounds);
@@ -777,16 +800,22 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
   }
   const double saved = Quantile(Seconds(samples[kCold]), 0.5) - Quantile(Seconds(samples[kWarm]), 0.5);
   std::printf("\ncold - warm: %.3f ms\n", 1e3 * saved);
-  std::printf("%-26s %9s %9s %9s\n", "ratio", "medians", "paired", "minimums");
-  std::printf("%-26s %9.3f %9.3f %9.3f   target at most 1.05: %s\n", "warm / floor", warmOverFloor.ofMedians,
-              warmOverFloor.paired, warmOverFloor.ofMinimums, warmMet ? kMet : kMissed);
-  std::printf("%-26s %9.3f %9.3f %9.3f   target at least 0.90: %s\n", "(cold - warm) / swprobe",
-              savedOverProbe.ofMedians, savedOverProbe.paired, savedOverProbe.ofMinimums,
-              savedMet ? kMet : kMissed);
-  std::printf("%-26s %9.3f %9.3f %9.3f   the layer's 2nd SetCooperativeLevel\n", "floor+2nd SCL / floor",
-              layerCallsOverFloor.ofMedians, layerCallsOverFloor.paired, layerCallsOverFloor.ofMinimums);
-  std::printf("%-26s %9.3f %9.3f %9.3f   the layer's own work\n", "warm / (floor+2nd SCL)",
-              warmOverLayerCalls.ofMedians, warmOverLayerCalls.paired, warmOverLayerCalls.ofMinimums);
+  std::printf("%-24s %8s %8s %17s %8s\n", "ratio", "medians", "paired", "(95 % interval)", "minimums");
+  const struct {
+    const char* name;
+    const Ratios& ratios;
+    const char* note;
+  } rows[] = {
+      {"warm / floor", warmOverFloor, warmMet ? kWarmMet : kWarmMissed},
+      {"(cold - warm) / swprobe", savedOverProbe, savedMet ? kSavedMet : kSavedMissed},
+      {"floor+2nd SCL / floor", layerCallsOverFloor, "the layer's 2nd SetCooperativeLevel"},
+      {"warm / (floor+2nd SCL)", warmOverLayerCalls, "the layer's own work"},
+  };
+  for (const auto& row : rows) {
+    std::printf("%-24s %8.3f %8.3f   (%6.3f, %6.3f) %8.3f   %s\n", row.name, row.ratios.ofMedians,
+                row.ratios.paired, row.ratios.pairedLow, row.ratios.pairedHigh, row.ratios.ofMinimums,
+                row.note);
+  }
 
   // Where the time of the bare figures goes, call by call (medians per run).
   for (Figure f : {kFloor, kLayerCalls, kSoftware, kFileMap}) {
@@ -830,8 +859,10 @@ void Bench::Report(const std::vector<Sample> (&samples)[kFigureCount], const Sam
                 {"layer_calls_over_floor", layerCallsOverFloor},
                 {"warm_over_layer_calls", warmOverLayerCalls}};
   for (const auto& ratio : ratios) {
-    std::printf(",\"%s\":{\"medians\":%.4f,\"paired\":%.4f,\"minimums\":%.4f}", ratio.name,
-                ratio.ratios.ofMedians, ratio.ratios.paired, ratio.ratios.ofMinimums);
+    std::printf(",\"%s\":{\"medians\":%.4f,\"paired\":%.4f,\"paired_low\":%.4f,\"paired_high\":%.4f,"
+                "\"minimums\":%.4f}",
+                ratio.name, ratio.ratios.ofMedians, ratio.ratios.paired, ratio.ratios.pairedLow,
+                ratio.ratios.pairedHigh, ratio.ratios.ofMinimums);
   }
   std::printf(",\"targets_met\":{\"warm_within_5pct_of_floor\":%s,\"saved_at_least_90pct_of_swprobe\":%s}",
               warmMet ? "true" : "false", savedMet ? "true" : "false");
