@@ -60,3 +60,17 @@ find_missing "${wine_packages[@]}"
 if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
   echo "Could not install ${missing[*]}: the tests under Wine will be skipped" >&2
 fi
+
+# The i686 programs need Debian's 32-bit Wine: its loader runs them in the
+# same 64-bit prefix (WoW64). It needs the i386 architecture; a machine that
+# cannot have it still runs the x86_64 tests, and the i686 ones say why they
+# were skipped.
+if [ ${#wine_packages[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386 2>/dev/null || true
+  fi
+  find_missing wine32:i386
+  if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
+    echo "Could not install wine32:i386: the i686 tests under Wine will be skipped" >&2
+  fi
+fi
