@@ -1,9 +1,11 @@
 #include "cache_file.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
+#include "cache/store_observer.h"
 
 namespace {
 
@@ -52,27 +54,59 @@ HRESULT CCacheFile::Open(const char* filePath) {
   std::memcpy(path, filePath, length + 1);
   discarded = 0;
 
-  fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  // Only a file that already is a cache is ever written into. Anything else
+  // under the name (a stranger's file, a link to one, a file torn by an
+  // interrupted first write) is replaced by a new file, never overwritten:
+  // its bytes may belong to someone else, and a huge one would cost as much
+  // to wipe as it is large.
+  fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
-  if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
+  if (fileHandle == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return FailOpen();
+    return CreateFresh();
+  }
 
   DWORD sizeHigh = 0;
   const DWORD size = GetFileSize(fileHandle, &sizeHigh);
   if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return FailOpen();
+  uint8_t header[kHeaderSize];
+  DWORD headerLength = 0;
+  if (size >= kHeaderSize || sizeHigh != 0) {
+    if (!ReadFile(fileHandle, header, kHeaderSize, &headerLength, nullptr)) return FailOpen();
+  }
+  if (headerLength != kHeaderSize || !HeaderIsValid(header, sizeHigh != 0 ? 0 : size)) {
+    return Replace();
+  }
   // A file whose size cannot be rounded up to a page within 32 bits cannot
   // be mapped whole; taking only the low bits would map a stranger's slice.
   if (sizeHigh != 0 || size > kLargestMappable) {
     SetLastError(ERROR_FILE_TOO_LARGE);
     return FailOpen();
   }
+  if (!MapWhole(RoundUpToPage(size))) return FailOpen();
+  return S_OK;
+}
 
-  const bool isNew = size < kHeaderSize;
-  if (!MapWhole(isNew ? kPageSize : RoundUpToPage(size))) return FailOpen();
+HRESULT CCacheFile::Replace() {
+  Close();
+  // Deleting a link removes the link; its target is left alone.
+  if (!DeleteFileA(path)) return FailOpen();
+  return CreateFresh();
+}
 
-  if (!isNew) {
-    if (HeaderIsValid()) return S_OK;
-    std::memset(view, 0, mappedSize);
+HRESULT CCacheFile::CreateFresh() {
+  // CREATE_NEW follows no link and takes no file that appears meanwhile.
+  fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (fileHandle == INVALID_HANDLE_VALUE) {
+    // Nothing could be opened under the name, yet it is taken: a link to
+    // nothing. It would keep the machine without a cache for good.
+    if (GetLastError() != ERROR_FILE_EXISTS || !DeleteFileA(path)) return FailOpen();
+    fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+    if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
   }
+  if (!MapWhole(kPageSize)) return FailOpen();
   WriteFreshHeader();
   return S_OK;
 }
@@ -121,25 +155,57 @@ void CCacheFile::Discard() {
 
 bool CCacheFile::IsOpen() const { return fileHandle != INVALID_HANDLE_VALUE; }
 
-bool CCacheFile::HeaderIsValid() const {
-  if (std::memcmp(view, kSignature, sizeof(kSignature)) != 0) return false;
-  if (ReadWord(kRootTagAt) != 0) return false;
-  if (ReadWord(kRootPayloadLengthAt) != kRootPayloadLength) return false;
-  const DWORD usedEnd = ReadWord(kUsedEndAt);
-  return usedEnd >= kHeaderSize && usedEnd <= mappedSize;
+bool CCacheFile::HeaderIsValid(const uint8_t* header, DWORD fileSize) {
+  if (std::memcmp(header, kSignature, sizeof(kSignature)) != 0) return false;
+  if (coding::DecodeFixed32(header + kRootTagAt) != 0) return false;
+  if (coding::DecodeFixed32(header + kRootPayloadLengthAt) != kRootPayloadLength) return false;
+  const DWORD usedEnd = coding::DecodeFixed32(header + kUsedEndAt);
+  // The mapping rounds the file up to a page, and the used end may reach
+  // into that rounding; a file too large to map fails later on its size.
+  const DWORD mapped = fileSize > kLargestMappable ? 0xFFFFFFFFu : RoundUpToPage(fileSize);
+  return usedEnd >= kHeaderSize && usedEnd <= mapped;
 }
 
 void CCacheFile::WriteFreshHeader() {
-  std::memcpy(view, kSignature, sizeof(kSignature));
-  for (DWORD offset = kRootTagAt; offset < kHeaderSize; offset += 4) WriteWord(offset, 0);
-  WriteWord(kRootPayloadLengthAt, kRootPayloadLength);
+  uint8_t header[kHeaderSize] = {};
+  std::memcpy(header, kSignature, sizeof(kSignature));
+  coding::EncodeFixed32(header + kRootPayloadLengthAt, kRootPayloadLength);
+  // The used end goes in last: until it is there the header fails the
+  // check, so a write cut short here is replaced, never trusted.
+  Store(0, header, kUsedEndAt);
   WriteWord(kUsedEndAt, kHeaderSize);
 }
 
 DWORD CCacheFile::ReadWord(DWORD offset) const { return coding::DecodeFixed32(view + offset); }
 
 void CCacheFile::WriteWord(DWORD offset, DWORD value) {
-  coding::EncodeFixed32(view + offset, value);
+  uint8_t bytes[4];
+  coding::EncodeFixed32(bytes, value);
+  Store(offset, bytes, sizeof(bytes));
+}
+
+void CCacheFile::ZeroFill(DWORD offset, DWORD length) {
+  if (length == 0) return;
+  // Skips the store where the bytes are zero already, as they are in every
+  // file no write was cut short in, so that pages are not dirtied for it.
+  const uint8_t* begin = view + offset;
+  for (const uint8_t* at = begin; at != begin + length; ++at) {
+    if (*at != 0) {
+      if (cache_testing::g_storeObserver != nullptr) cache_testing::g_storeObserver();
+      std::memset(view + offset, 0, length);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      return;
+    }
+  }
+}
+
+void CCacheFile::Store(DWORD offset, const void* bytes, DWORD length) {
+  if (cache_testing::g_storeObserver != nullptr) cache_testing::g_storeObserver();
+  std::memcpy(view + offset, bytes, length);
+  // A process may be killed between any two stores; the compiler must not
+  // move one store past another, or a later run could meet a link to a
+  // chunk whose header is not there yet.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 DWORD CCacheFile::GetUsedEnd() const {
@@ -156,6 +222,8 @@ bool CCacheFile::IsValidChunk(DWORD chunk) const {
   // payload (which holds it) is reachable through GetChunkData; never trust
   // it beyond the mapping.
   if (usedEnd > mappedSize || usedEnd < kHeaderSize) return false;
+  // Offsets 9 to 39 lie inside the root chunk: no chunk starts there.
+  if (chunk != kRootChunk && chunk < kHeaderSize) return false;
   if (chunk < kRootChunk || chunk > usedEnd - kChunkHeaderSize) return false;
   const DWORD payloadLength = ReadWord(chunk + kPayloadLengthAt);
   return payloadLength <= usedEnd - chunk - kChunkHeaderSize;
@@ -188,7 +256,7 @@ DWORD CCacheFile::GetFirstChild(DWORD chunk) {
     return 0;
   }
   const DWORD link = ReadWord(chunk + kFirstChildAt);
-  if (link != 0 && link <= chunk) {
+  if (link != 0 && (link <= chunk || link < kHeaderSize)) {
     Discard();
     return 0;
   }
@@ -202,8 +270,10 @@ DWORD CCacheFile::GetNextSibling(DWORD chunk) {
     return 0;
   }
   const DWORD link = ReadWord(chunk + kNextSiblingAt);
-  if (link >= chunk) {
-    if (link != 0) Discard();
+  if (link == 0) return 0;
+  // The root is no one's sibling, and nothing else starts in the header.
+  if (link >= chunk || link < kHeaderSize) {
+    Discard();
     return 0;
   }
   return link;
@@ -234,6 +304,10 @@ bool CCacheFile::LinkChild(DWORD parent, DWORD chunk) {
 }
 
 DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength) {
+  return AppendChunk(tag, payloadLength, nullptr);
+}
+
+DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength, const void* payload) {
   if (view == nullptr) return 0;
   const DWORD usedEnd = ReadWord(kUsedEndAt);
   if (usedEnd > mappedSize || usedEnd < kHeaderSize) {
@@ -254,11 +328,23 @@ DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength) {
       return 0;
     }
   }
+  // Header and payload first, the used end that covers them last: a write
+  // cut short leaves bytes past the used end, which every reader ignores
+  // and the next append overwrites, and never a covered chunk that is not
+  // whole. Past the used end the bytes need not be zero after such a cut,
+  // so a payload not given is written as zeros.
+  uint8_t header[kChunkHeaderSize];
+  coding::EncodeFixed32(header + kTagAt, tag);
+  coding::EncodeFixed32(header + kFirstChildAt, 0);
+  coding::EncodeFixed32(header + kNextSiblingAt, 0);
+  coding::EncodeFixed32(header + kPayloadLengthAt, payloadLength);
+  Store(usedEnd, header, kChunkHeaderSize);
+  if (payload != nullptr) {
+    if (payloadLength != 0) Store(usedEnd + kChunkHeaderSize, payload, payloadLength);
+  } else {
+    ZeroFill(usedEnd + kChunkHeaderSize, payloadLength);
+  }
   WriteWord(kUsedEndAt, newEnd);
-  WriteWord(usedEnd + kTagAt, tag);
-  WriteWord(usedEnd + kFirstChildAt, 0);
-  WriteWord(usedEnd + kNextSiblingAt, 0);
-  WriteWord(usedEnd + kPayloadLengthAt, payloadLength);
   return usedEnd;
 }
 
@@ -294,13 +380,14 @@ DWORD CCacheFile::FindVersionChunk() {
 DWORD CCacheFile::GetVersionChunk() {
   const DWORD existing = FindVersionChunk();
   if (existing != 0) return existing;
-  const DWORD chunk = AppendChunk(chunk_tags::kVersion, 4);
+  // The version goes in with the chunk, before the link that makes it
+  // visible: a VER reachable without its payload would be another
+  // version's for good.
+  uint8_t version[4];
+  coding::EncodeFixed32(version, kLayerVersion);
+  const DWORD chunk = AppendChunk(chunk_tags::kVersion, sizeof(version), version);
   if (chunk == 0) return 0;
   if (!LinkChild(kRootChunk, chunk)) return 0;
-  DWORD length = 0;
-  uint8_t* payload = GetChunkData(chunk, &length);
-  if (payload == nullptr || length != 4) return 0;
-  coding::EncodeFixed32(payload, kLayerVersion);
   return chunk;
 }
 
@@ -320,3 +407,7 @@ DWORD CChunkWalk::Next() {
   following = file->GetNextSibling(child);
   return child;
 }
+
+namespace cache_testing {
+StoreObserver g_storeObserver = nullptr;
+}  // namespace cache_testing

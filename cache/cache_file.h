@@ -45,9 +45,11 @@ class CCacheFile : public CD3duAlloc {
   CCacheFile(const CCacheFile&) = delete;
   CCacheFile& operator=(const CCacheFile&) = delete;
 
-  // Opens (or creates) `filePath` exclusively and maps all of it. A file
-  // below 40 bytes, or one whose header fails the check, gets a fresh header
-  // (a damaged one is zeroed over its whole mapping first).
+  // Opens (or creates) `filePath` exclusively and maps all of it. Only a
+  // file whose header passes the check is opened as it is; anything else
+  // under the name (a shorter or damaged file, a link to a stranger's file
+  // or to nothing) is deleted, a link as a link, and a new 4096-byte file
+  // with a fresh header takes its place.
   // Returns S_OK; E_INVALIDARG for a null path or one longer than MAX_PATH - 1
   // characters (nothing is touched then, an open file stays open); otherwise
   // the platform's error as a result code (a file another process holds gives
@@ -67,8 +69,9 @@ class CCacheFile : public CD3duAlloc {
   // Offset of the first byte after the last chunk; 0 while nothing is mapped.
   DWORD GetUsedEnd() const;
 
-  // True when a view is mapped, the chunk's header lies below the used end
-  // and its payload ends at or before it. Tag and links are not examined.
+  // True when a view is mapped, the chunk is the root (8) or starts past the
+  // 40-byte header, its header lies below the used end and its payload ends
+  // at or before it. Tag and links are not examined.
   bool IsValidChunk(DWORD chunk) const;
 
   // Accessors. Without a view they return 0 (null, length 0); with a view
@@ -77,7 +80,8 @@ class CCacheFile : public CD3duAlloc {
   // The payload inside the view, valid until the next AppendChunk or Close.
   uint8_t* GetChunkData(DWORD chunk, DWORD* length = nullptr);
   // A first-child link must point above its chunk and a next-sibling link
-  // below it; a link that does not is damage.
+  // below it, and neither into the 40-byte header; a link that does is
+  // damage.
   DWORD GetFirstChild(DWORD chunk);
   DWORD GetNextSibling(DWORD chunk);
   // Store a link (0 allowed). Without a view nothing happens; an invalid
@@ -90,9 +94,11 @@ class CCacheFile : public CD3duAlloc {
 
   // Appends an unlinked chunk with a payload of `payloadLength` bytes,
   // growing the mapping in steps of 4096 bytes when needed. The payload is
-  // not written; the caller fills all of it before the next append.
+  // copied from `payload`, or zero when it is null; the header and payload
+  // are stored before the used end that covers them.
   // Returns the new chunk's offset, or 0: without a view, or when the file
   // cannot grow (it is then discarded).
+  DWORD AppendChunk(DWORD tag, DWORD payloadLength, const void* payload);
   DWORD AppendChunk(DWORD tag, DWORD payloadLength);
 
   // The newest child of `parent` with `tag`, or 0.
@@ -151,12 +157,18 @@ class CCacheFile : public CD3duAlloc {
 
  private:
   HRESULT FailOpen();
+  HRESULT Replace();
+  HRESULT CreateFresh();
   bool MapWhole(DWORD size);
   void ReleaseMapping();
-  bool HeaderIsValid() const;
+  // The header check on the first 40 bytes of a file of `fileSize` bytes.
+  static bool HeaderIsValid(const uint8_t* header, DWORD fileSize);
   void WriteFreshHeader();
   DWORD ReadWord(DWORD offset) const;
+  // Every write into the view goes through Store, in program order.
   void WriteWord(DWORD offset, DWORD value);
+  void Store(DWORD offset, const void* bytes, DWORD length);
+  void ZeroFill(DWORD offset, DWORD length);
 
   char path[MAX_PATH];
   HANDLE fileHandle;

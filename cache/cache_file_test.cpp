@@ -199,7 +199,9 @@ TEST_F(CacheFileTest, ValidFileIsMappedWholeAndLeftAsItIs) {
   }
 }
 
-TEST_F(CacheFileTest, DamagedHeaderIsWipedOverItsWholeSizeAndRenewed) {
+// A file that is not a cache is never written into: it is deleted and a new
+// cache takes its name, whatever its size was.
+TEST_F(CacheFileTest, DamagedHeaderIsReplacedByANewFile) {
   std::vector<std::pair<std::string, std::function<void(Bytes*)>>> faults;
   for (DWORD i = 0; i < 8; ++i) {
     faults.emplace_back("signature byte " + std::to_string(i),
@@ -227,10 +229,10 @@ TEST_F(CacheFileTest, DamagedHeaderIsWipedOverItsWholeSizeAndRenewed) {
     image[8191] = 0x77;
     fault.second(&image);
     ASSERT_EQ(OpenImage(image), S_OK);
-    EXPECT_EQ(cache_.GetMappedSize(), 8192u);
+    EXPECT_EQ(cache_.GetMappedSize(), 4096u);
     EXPECT_EQ(cache_.GetUsedEnd(), 40u);
     cache_.Close();
-    EXPECT_EQ(FileBytes(), ValidImage(8192, 40));
+    EXPECT_EQ(FileBytes(), ValidImage(4096, 40));
   }
 }
 
@@ -307,7 +309,8 @@ TEST_F(CacheFileTest, BoundCheckCoversHeaderPayloadAndWrappingSums) {
     bool valid;
   } cases[] = {
       {0, 0, false},          {1, 0, false},           {4, 0, false},
-      {7, 0, false},          {kRoot, 0, true},        {40, 0, true},
+      {7, 0, false},          {kRoot, 0, true},        {9, 0, false},
+      {24, 0, false},         {39, 0, false},          {40, 0, true},
       {56, 0, true},          {57, 0, false},          {72, 0, false},
       {0xFFFFFFF8u, 0, false}, {40, 16, true},          {40, 17, false},
       {40, 0xFFFFFFFFu, false}, {40, 0xFFFFFFF0u, false}, {40, 0xFFFFFFC8u, false},
@@ -465,6 +468,9 @@ TEST_F(CacheFileTest, LinkCyclesAndWrongWayLinksDiscardInsteadOfLooping) {
       {"first child pointing down", 72, kFirstChildAt, 40, 72},
       {"first child to itself", 56, kFirstChildAt, 56, 56},
       {"root's first child to the root", kRoot, kFirstChildAt, kRoot, kRoot},
+      {"root's first child into the header", kRoot, kFirstChildAt, 24, kRoot},
+      {"next sibling to the root", 40, kNextSiblingAt, kRoot, kRoot},
+      {"next sibling into the header", 56, kNextSiblingAt, 20, kRoot},
       {"first child past the used end", 72, kFirstChildAt, 4000, 72},
   };
   for (const auto& c : cases) {
@@ -541,7 +547,7 @@ TEST_F(CacheFileTest, OpenThatFailsAtAnyStepReleasesEverything) {
       {host::PosixCall::kOpen, EACCES, 0x80070005u},
       {host::PosixCall::kFlock, EWOULDBLOCK, 0x80070020u},
       {host::PosixCall::kFstat, EIO, 0x8007001Fu},
-      {host::PosixCall::kFtruncate, ENOSPC, 0x80070070u},
+      {host::PosixCall::kFallocate, ENOSPC, 0x80070070u},
       {host::PosixCall::kMmap, ENOMEM, 0x80070008u},
   };
   for (const auto& c : cases) {
@@ -561,7 +567,7 @@ TEST_F(CacheFileTest, GrowthThatFailsDeletesTheFile) {
   const struct {
     host::PosixCall call;
     int error;
-  } cases[] = {{host::PosixCall::kMmap, ENOMEM}, {host::PosixCall::kFtruncate, ENOSPC}};
+  } cases[] = {{host::PosixCall::kMmap, ENOMEM}, {host::PosixCall::kFallocate, ENOSPC}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
     ASSERT_EQ(cache_.Open(path_.c_str()), S_OK);

@@ -27,6 +27,8 @@ constexpr DWORD kReferenceSize = 4;
 // The largest packed DDPIXELFORMAT: four flag bytes and every byte non-zero.
 constexpr DWORD kMaxPackedPixelFormat = sizeof(DDPIXELFORMAT) / 8 + sizeof(DDPIXELFORMAT);
 constexpr DWORD kMaxFormatRecord = 8 + kMaxPackedPixelFormat;
+// A packed DDCAPS at its largest: one mask byte per 8-byte group, every byte kept.
+constexpr DWORD kMaxPackedCaps = (sizeof(DDCAPS) + 7) / 8 + sizeof(DDCAPS);
 
 struct DeviceRecordKind {
   uint32_t CHelInfo::*available;
@@ -262,14 +264,12 @@ HRESULT CCacheFile::WriteHelInfo(const CHelInfo* helInfo) {
 }
 
 DWORD CCacheFile::WriteCapsChunk(DWORD tag, const DDCAPS& caps) {
-  const DWORD packed = PackedLength(&caps, sizeof(DDCAPS));
-  const DWORD chunk = AppendChunk(tag, packed + kReferenceSize);
-  if (chunk == 0) return 0;
-  uint8_t* payload = GetChunkData(chunk);
-  if (payload == nullptr) return 0;
-  PackZeroSuppressed(payload, packed, nullptr, &caps, sizeof(DDCAPS));
-  coding::EncodeFixed32(payload + packed, 0);
-  return chunk;
+  // Built whole before the append, which stores it ahead of the used end.
+  uint8_t record[kMaxPackedCaps + kReferenceSize];
+  DWORD packed = 0;
+  if (FAILED(PackZeroSuppressed(record, kMaxPackedCaps, &packed, &caps, sizeof(DDCAPS)))) return 0;
+  coding::EncodeFixed32(record + packed, 0);
+  return AppendChunk(tag, packed + kReferenceSize, record);
 }
 
 DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
@@ -278,35 +278,27 @@ DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
   for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) ++count;
   const DWORD packed = PackedLength(&caps, sizeof(D3DDEVICEDESC7));
   if (count > (0xFFFFFFFFu - packed - kReferenceSize) / kReferenceSize) return 0;
+  const DWORD length = packed + kReferenceSize + kReferenceSize * count;
 
-  // The format chunks go in before the device chunk, and their offsets must
-  // be held across those appends.
-  DWORD* references = static_cast<DWORD*>(D3duMalloc(sizeof(DWORD) * (count == 0 ? 1 : count)));
-  if (references == nullptr) return 0;
-  DWORD index = 0;
+  // The record is built whole before it is appended; the format chunks it
+  // refers to go in first, and their offsets are held in it across those
+  // appends.
+  uint8_t* record = static_cast<uint8_t*>(D3duMalloc(length));
+  if (record == nullptr) return 0;
+  PackZeroSuppressed(record, packed, nullptr, &caps, sizeof(D3DDEVICEDESC7));
+  uint8_t* cursor = record + packed;
+  coding::EncodeFixed32(cursor, 0);
   for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) {
-    references[index] = AddFormatChunk(node);
-    if (references[index] == 0) {
-      D3duFree(references);
+    const DWORD reference = AddFormatChunk(node);
+    if (reference == 0) {
+      D3duFree(record);
       return 0;
     }
-    ++index;
+    cursor += kReferenceSize;
+    coding::EncodeFixed32(cursor, reference);
   }
-
-  DWORD chunk = AppendChunk(tag, packed + kReferenceSize + kReferenceSize * count);
-  uint8_t* payload = chunk == 0 ? nullptr : GetChunkData(chunk);
-  if (payload != nullptr) {
-    PackZeroSuppressed(payload, packed, nullptr, &caps, sizeof(D3DDEVICEDESC7));
-    uint8_t* cursor = payload + packed;
-    coding::EncodeFixed32(cursor, 0);
-    for (DWORD i = 0; i < count; ++i) {
-      cursor += kReferenceSize;
-      coding::EncodeFixed32(cursor, references[i]);
-    }
-  } else {
-    chunk = 0;
-  }
-  D3duFree(references);
+  const DWORD chunk = AppendChunk(tag, length, record);
+  D3duFree(record);
   return chunk;
 }
 
@@ -332,10 +324,7 @@ DWORD CCacheFile::AddFormatChunk(const CSurfaceFormatNode* node) {
 
   const DWORD existing = FindChildWithData(pool, chunk_tags::kFormat, formatRecord, recordLength);
   if (existing != 0 || !IsOpen()) return existing;
-  const DWORD chunk = AppendChunk(chunk_tags::kFormat, recordLength);
+  const DWORD chunk = AppendChunk(chunk_tags::kFormat, recordLength, formatRecord);
   if (chunk == 0) return 0;
-  uint8_t* payload = GetChunkData(chunk);
-  if (payload == nullptr) return 0;
-  std::memcpy(payload, formatRecord, recordLength);
   return LinkChild(pool, chunk) ? chunk : 0;
 }

@@ -263,7 +263,7 @@ TEST_F(Win32FileTest, InjectedFailuresCarryTheirErrorAndReleaseWhatWasTaken) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << "a planned failure happens once";
 
   // The second mapping's growth fails, and so does every one after it.
-  host::FailPosixCall(host::PosixCall::kFtruncate, 2, ENOSPC, /*persistent=*/true);
+  host::FailPosixCall(host::PosixCall::kFallocate, 2, ENOSPC, /*persistent=*/true);
   HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
   ASSERT_NE(mapping, nullptr);
   EXPECT_TRUE(CloseHandle(mapping));
@@ -272,7 +272,7 @@ TEST_F(Win32FileTest, InjectedFailuresCarryTheirErrorAndReleaseWhatWasTaken) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   }
   EXPECT_EQ(GetFileSize(file, nullptr), 4096u);
-  EXPECT_EQ(host::PosixCallCount(host::PosixCall::kFtruncate), 3u);
+  EXPECT_EQ(host::PosixCallCount(host::PosixCall::kFallocate), 3u);
 
   host::FailPosixCall(host::PosixCall::kMmap, 1, ENOMEM);
   mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);

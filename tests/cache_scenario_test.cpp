@@ -5,12 +5,16 @@
 // object for the software rasterizers when the cache holds them, and leave
 // the file alone unless it had to measure.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -21,12 +25,14 @@
 #include "cache/cache_file.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
+#include "cache/store_observer.h"
 #include "enum/d3du_globals.h"
 #include "enum/testing/fault_allocator.h"
 #include "hel/hel_info.h"
 #include "platform/linux/host_settings.h"
 #include "platform/sim/sim_control.h"
 #include "tests/layer_fixture.h"
+#include "tools/cache_viewer.h"
 
 namespace {
 
@@ -514,6 +520,210 @@ TEST_F(CacheScenarioTest, RecordCutShortByAShortageIsMeasuredAgain) {
     if (run.rasterizerDevices != 0) ++measuredAgain;
   }
   EXPECT_EQ(measuredAgain, readAllocations);
+}
+
+// --- Files that are not what their name says -------------------------------
+
+// Whatever stands under the cache's name, the layer builds the same devices
+// and never writes into a file it did not create.
+TEST_F(CacheScenarioTest, ForeignFilesUnderTheCacheNameAreNeverWrittenInto) {
+  const LayerRun first = FirstRun();
+  const Bytes stored = FileBytes();
+  const std::string stranger = (dir_ / "stranger.bin").string();
+  const Bytes strangerBytes(10000, 0xAB);
+  const auto writeStranger = [&](const Bytes& bytes) {
+    std::ofstream out(stranger, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto strangerBytesNow = [&] {
+    std::ifstream in(stranger, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  enum class After { kFreshCache, kStoredThroughTheLink, kNoCache };
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    After after;
+  } cases[] = {
+      {"a link to a stranger's file",
+       [&] { writeStranger(strangerBytes); fs::create_symlink(stranger, path_); }, After::kFreshCache},
+      {"a link to a stranger's empty file",
+       [&] { writeStranger({}); fs::create_symlink(stranger, path_); }, After::kFreshCache},
+      {"a link to nothing", [&] { fs::create_symlink(dir_ / "nothing", path_); }, After::kFreshCache},
+      {"a link to a cache", [&] { writeStranger(stored); fs::create_symlink(stranger, path_); },
+       After::kStoredThroughTheLink},
+      {"a sparse 4 GiB file",
+       [&] { WriteFile({}); fs::resize_file(path_, (uint64_t{1} << 32) + 7); }, After::kFreshCache},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, After::kNoCache},
+      {"a folder", [&] { fs::create_directory(path_); }, After::kNoCache},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", path_); }, After::kNoCache},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    fs::remove(stranger, ignored);
+    c.plant();
+    const fs::file_status planted = fs::symlink_status(path_);
+    const Bytes strangerBefore = strangerBytesNow();
+
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.devices, first.devices);
+    switch (c.after) {
+      case After::kFreshCache:
+        EXPECT_EQ(strangerBytesNow(), strangerBefore);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_))) << "the link is replaced";
+        EXPECT_EQ(FileBytes(), stored) << "measured and stored afresh";
+        break;
+      case After::kStoredThroughTheLink:
+        EXPECT_EQ(run.rasterizerDevices, 0u);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_)));
+        EXPECT_EQ(strangerBytesNow(), stored);
+        break;
+      case After::kNoCache:
+        EXPECT_EQ(run.rasterizerDevices, first.rasterizerDevices) << "measured without a cache";
+        EXPECT_EQ(fs::symlink_status(path_).type(), planted.type()) << "left as it was";
+        break;
+    }
+  }
+}
+
+// A full disk fails the mapping that would grow the file; the layer then
+// runs without the cache, and a later run with room stores it.
+TEST_F(CacheScenarioTest, FullDiskLeavesTheLayerWithoutACache) {
+  const LayerRun first = FirstRun();
+  const Bytes stored = FileBytes();
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "a cache that must grow to be mapped" : "no cache yet");
+    Bytes start = stored;
+    if (existing) {
+      // A file with only the header: the first write must grow it past 4096.
+      start = Bytes(stored.begin(), stored.begin() + 40);
+      PutWord(&start, 12, 0);
+      PutWord(&start, 24, 40);
+      WriteFile(start);
+    } else {
+      fs::remove(path_);
+    }
+    host::FailPosixCall(host::PosixCall::kFallocate, 1, ENOSPC, /*persistent=*/true);
+    const LayerRun run = RunLayer();
+    host::ClearPosixFaults();
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.devices, first.devices);
+    ExpectSameSoftwareInformation(first, run, false);
+    const LayerRun later = RunLayer();
+    ASSERT_TRUE(later.built);
+    EXPECT_EQ(later.devices, first.devices);
+    EXPECT_EQ(FileBytes().size() % 4096, 0u);
+    EXPECT_TRUE(cache_view::ViewCache(FileBytes().data(), FileBytes().size()).damage.empty());
+  }
+}
+
+// --- A write cut short ----------------------------------------------------
+
+// The records of two runs agree, whichever of them measured and which
+// loaded (a loaded list runs in reverse).
+void ExpectSameRecords(const LayerRun& expected, const LayerRun& run) {
+  EXPECT_EQ(run.helCaps, expected.helCaps);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "record " << i);
+    ASSERT_EQ(run.records[i].present, expected.records[i].present);
+    EXPECT_EQ(run.records[i].name, expected.records[i].name);
+    EXPECT_EQ(run.records[i].caps, expected.records[i].caps);
+    EXPECT_EQ(Sorted(run.records[i].formats), Sorted(expected.records[i].formats));
+  }
+}
+
+bool HeaderPassesTheCheck(const Bytes& file) {
+  static const uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
+  if (file.size() < 40 || !std::equal(kSignature, kSignature + 8, file.begin())) return false;
+  const uint32_t usedEnd = Word(file, 24);
+  return Word(file, 8) == 0 && Word(file, 20) == 16 && usedEnd >= 40 && usedEnd <= file.size();
+}
+
+// Runs the layer in a child process that is killed just before its n-th
+// store into d3dx.dat. False when the run made fewer stores than n and so
+// ended on its own.
+bool RunKilledBeforeStore(uint64_t n) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    static uint64_t remaining;
+    remaining = n;
+    cache_testing::g_storeObserver = [] {
+      if (--remaining == 0) kill(getpid(), SIGKILL);
+    };
+    RunLayer();
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return false;
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  return true;
+}
+
+// Stops a run at each of its stores into the file in turn. Whatever a kill
+// leaves is either a cache the viewer finds no damage in, or a file whose
+// header fails the check and is replaced; the next run reports what an
+// uninterrupted run reports and leaves a whole cache that the run after it
+// only loads.
+TEST_F(CacheScenarioTest, RunKilledAtAnyStoreLeavesAFileTheNextRunUsesOrRebuilds) {
+  const struct {
+    const char* name;
+    const char* startMachine;  // writes the file the swept run starts from; null: none
+    const char* machine;
+  } sweeps[] = {{"a first run", nullptr, "formats"},
+                {"a run adding records to a file", "two_adapters", "formats"}};
+  for (const auto& sweep : sweeps) {
+    SCOPED_TRACE(sweep.name);
+    fs::remove(path_);
+    if (sweep.startMachine != nullptr) {
+      UseMachine(sweep.startMachine);
+      ASSERT_TRUE(RunLayer().built);
+    }
+    const Bytes start = fs::exists(path_) ? FileBytes() : Bytes();
+    UseMachine(sweep.machine);
+    const LayerRun expected = RunLayer();
+    ASSERT_TRUE(expected.built);
+    ASSERT_GT(expected.rasterizerDevices, 0u) << "the swept run must measure and store";
+
+    uint64_t stops = 0;
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << "killed before store " << n);
+      if (start.empty()) {
+        fs::remove(path_);
+      } else {
+        WriteFile(start);
+      }
+      if (!RunKilledBeforeStore(n)) break;
+      ++stops;
+      const Bytes left = fs::exists(path_) ? FileBytes() : Bytes();
+      if (HeaderPassesTheCheck(left)) {
+        const cache_view::CacheReport report = cache_view::ViewCache(left.data(), left.size());
+        EXPECT_TRUE(report.damage.empty()) << report.damage.front().field << ": " << report.damage.front().fault;
+      }
+
+      const LayerRun next = RunLayer();
+      ASSERT_TRUE(next.built);
+      EXPECT_EQ(next.devices, expected.devices);
+      ExpectSameRecords(expected, next);
+      const Bytes rebuilt = FileBytes();
+      EXPECT_TRUE(cache_view::ViewCache(rebuilt.data(), rebuilt.size()).damage.empty());
+
+      const LayerRun after = RunLayer();
+      EXPECT_EQ(after.rasterizerDevices, 0u) << "the next run left the cache whole";
+      EXPECT_EQ(after.surfaces, 0u);
+      EXPECT_EQ(FileBytes(), rebuilt);
+      if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(stops, 0u);
+    std::printf("%s: %llu stop points\n", sweep.name, static_cast<unsigned long long>(stops));
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ enum class PosixCall {
   kFlock,
   kFstat,
   kFtruncate,
+  kFallocate,
+  kRead,
   kMmap,
   kMunmap,
   kClose,

@@ -118,6 +118,16 @@ int SysFtruncate(int fd, off_t size) {
   D3DU_POSIX_FAULT(host::PosixCall::kFtruncate, -1);
   return ::ftruncate(fd, size);
 }
+// posix_fallocate reports its error as its result, not in errno.
+int SysFallocate(int fd, off_t offset, off_t length) {
+  const int injected = host::TakePosixFault(host::PosixCall::kFallocate);
+  if (injected != 0) return injected;
+  return ::posix_fallocate(fd, offset, length);
+}
+ssize_t SysRead(int fd, void* buffer, size_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kRead, -1);
+  return ::read(fd, buffer, size);
+}
 void* SysMmap(size_t length, int prot, int fd, off_t offset) {
   D3DU_POSIX_FAULT(host::PosixCall::kMmap, MAP_FAILED);
   return ::mmap(nullptr, length, prot, MAP_SHARED, fd, offset);
@@ -173,7 +183,9 @@ HandleObject* Lookup(HANDLE handle, HandleKind kind) {
 // truncation must wait until the share lock is held.
 int OpenForDisposition(const std::string& path, int accessFlags, DWORD disposition,
                        bool* existed) {
-  const int base = accessFlags | O_CLOEXEC;
+  // Non-blocking, so that a FIFO without a writer cannot hold the open up;
+  // what is not a regular file is refused right after.
+  const int base = accessFlags | O_CLOEXEC | O_NONBLOCK;
   switch (disposition) {
     case CREATE_NEW:
       *existed = false;
@@ -226,6 +238,21 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     FailForPath(errno, path);
     return INVALID_HANDLE_VALUE;
   }
+  // Only regular files are files here: a FIFO or a device under a file's
+  // name would block a reader or never end, and Windows, too, refuses to
+  // open a folder as a file.
+  struct stat st;
+  if (SysFstat(fd, &st) != 0) {
+    const int e = errno;
+    SysClose(fd);
+    FailWithErrno(e);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SysClose(fd);
+    t_lastError = ERROR_ACCESS_DENIED;
+    return INVALID_HANDLE_VALUE;
+  }
   // No sharing means no other opener at all; any sharing still excludes an
   // exclusive holder.
   const int lockOp = (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -266,6 +293,35 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                     LPOVERLAPPED overlapped) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (overlapped != nullptr) {
+    t_lastError = ERROR_NOT_SUPPORTED;
+    return FALSE;
+  }
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return FALSE;
+  DWORD total = 0;
+  uint8_t* cursor = static_cast<uint8_t*>(buffer);
+  // Windows reads a disk file until the count or the end of the file; a
+  // short read alone is not the end here.
+  while (total < bytesToRead) {
+    const ssize_t got = SysRead(object->fd, cursor + total, bytesToRead - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno(errno);
+      if (bytesRead != nullptr) *bytesRead = total;
+      return FALSE;
+    }
+    if (got == 0) break;
+    total += static_cast<DWORD>(got);
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect,
                                  DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name) {
   if (name != nullptr) {
@@ -293,8 +349,16 @@ HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD prote
       t_lastError = ERROR_ACCESS_DENIED;
       return nullptr;
     }
-    if (SysFtruncate(object->fd, static_cast<off_t>(size)) != 0) {
-      FailWithErrno(errno);
+    // The blocks are reserved now, as Windows reserves them for a mapping:
+    // a file merely lengthened would fail only when a page is first written
+    // through the view, and that failure is SIGBUS, not an error result.
+    const int e = SysFallocate(object->fd, static_cast<off_t>(fileSize),
+                               static_cast<off_t>(size - fileSize));
+    if (e != 0) {
+      // A partial reservation may have lengthened the file; Windows leaves a
+      // file whose mapping failed as it was.
+      SysFtruncate(object->fd, static_cast<off_t>(fileSize));
+      FailWithErrno(e);
       return nullptr;
     }
   }
@@ -388,7 +452,8 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   // Windows refuses to delete a file that another handle holds without
   // sharing; POSIX would unlink it from under its holder, which then goes on
   // writing a file nobody can open again. Take the holder's lock first.
-  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  // A link is deleted as itself; its target's holder is none of our business.
+  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd >= 0) {
     if (SysFlock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int e = errno;

@@ -4,8 +4,11 @@
 //  - CreateFileA with share mode 0 holds an exclusive lock on the file; a
 //    second open, from this or any other process, fails with
 //    ERROR_SHARING_VIOLATION until the holder closes its handle.
+//  - CreateFileA opens regular files only; a FIFO, device or folder is
+//    refused with ERROR_ACCESS_DENIED at once, never waited on.
 //  - CreateFileMappingA with a maximum size beyond the end of the file
-//    extends the file with zero bytes.
+//    extends the file with zero bytes and reserves its blocks: on a full
+//    disk the mapping fails with ERROR_DISK_FULL and the file keeps its size.
 //  - MapViewOfFile maps the file shared, so writes reach the file without an
 //    explicit flush.
 //  - A backslash in a path is a separator.
@@ -47,6 +50,10 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                           DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+// Reads from the file's position on; fewer bytes than asked only at the
+// end of the file. No overlapped reads.
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                     LPOVERLAPPED overlapped);
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
                                  DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
 LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
