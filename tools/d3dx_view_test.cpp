@@ -2,6 +2,10 @@
 // and that it leaves the file as it was.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,12 +198,20 @@ TEST(D3dxViewTest, RefusesWhatItCannotReadWithAReason) {
   };
   const Case cases[] = {
       {Quoted(missing), 1, "no such file"},
-      {Quoted(dir / "folder.dat"), 1, "is a directory"},
+      {Quoted(dir / "folder.dat"), 1, "is a folder"},
       {"--verbose " + Quoted(present), 2, "unknown option --verbose"},
       {"--json", 2, "no FILE given"},
       {Quoted(present) + " " + Quoted(present), 2, "one FILE only"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+  // Neither may keep the viewer waiting or reading for ever.
+  ASSERT_EQ(mkfifo((dir / "fifo.dat").string().c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "device.dat");
+  all.push_back({Quoted(dir / "fifo.dat"), 1, "is not a regular file"});
+  all.push_back({Quoted(dir / "device.dat"), 1, "is not a regular file"});
+#endif
+  for (const Case& c : all) {
     const ProgramRun run = RunViewer(dir, c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
