@@ -1,5 +1,6 @@
 #include "platform/dialog/script_front_end.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sstream>
@@ -190,9 +191,10 @@ void ScriptFrontEnd::AwaitInput() {
     PostMessageA(dialogs.front()->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
-  // Nothing the user could still do would end the program's loop.
-  // The script is over: the fault is at its end.
-  Fail(script_.lines > 0 ? script_.lines : 1,
+  // Nothing the user could still do would end the program's loop: said at
+  // the line the script stopped before, or at its end.
+  const bool linesLeft = next_ < script_.commands.size();
+  Fail(linesLeft ? script_.commands[next_].line : std::max(script_.lines, 1),
        dialogs.empty() ? "no dialog is open and the program goes on waiting"
                        : "the dialog did not close from its close box");
   PostQuitMessage(1);

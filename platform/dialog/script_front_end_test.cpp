@@ -91,9 +91,9 @@ class ScriptRun : public ::testing::Test {
 
   // Runs `script` against the test dialog with two sorted entries and
   // returns whether the front end found the run clean.
-  bool Run(const std::string& script) {
+  bool Run(const std::string& script, bool closeDestroys = true) {
     HWND dialog = CreateTestDialog();
-    g_closeDestroys = true;
+    g_closeDestroys = closeDestroys;
     SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Beta"));
     SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Alpha"));
     std::istringstream in(script);
@@ -148,6 +148,11 @@ TEST_F(ScriptRun, LinesLeftWhenTheDialogHasClosedAreReported) {
   EXPECT_FALSE(Run("close\nlist driver\n"));
   EXPECT_EQ(Read(out_), "");
   EXPECT_EQ(Read(err_), "run.txt: line 2: not run: the dialog had already closed\n");
+}
+
+TEST_F(ScriptRun, ADialogThatOutlivesTheScriptIsAFaultAtItsEnd) {
+  EXPECT_FALSE(Run("list driver\n# nothing more\n", false));
+  EXPECT_EQ(Read(err_), "run.txt: line 2: the dialog did not close from its close box\n");
 }
 
 TEST_F(ScriptRun, MessageBoxesArePrintedAndAnsweredOk) {

@@ -181,8 +181,9 @@ HRESULT Result(const json& value, const std::string& at) {
     }
     return static_cast<HRESULT>(number);
   }
-  if (value.is_number_float() && value.get<double>() <= -2147483649.0) {
-    Fail(at, value.dump() + kTooNegative);
+  if (value.is_number_float() && value.get<double>() < 0) {
+    if (value.get<double>() <= -2147483649.0) Fail(at, value.dump() + kTooNegative);
+    Fail(at, value.dump() + " is not written as a whole number");
   }
   return static_cast<HRESULT>(Word(value, at));
 }

@@ -236,6 +236,10 @@ TEST(SimLoader, MessagesQuoteShortEscapedExcerpts) {
        "a 32-bit field"},
       {"fraction", WithDriver(R"({"monitor": 1.5})"),
        "bad.json: /directDraw/drivers/0/monitor: 1.5 is not written as a whole number"},
+      {"negative result written as a fraction",
+       WithDriver(R"({"failures": {"QueryInterface": -1.0}})"),
+       "bad.json: /directDraw/drivers/0/failures/QueryInterface: -1.0 is not written as a whole "
+       "number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
