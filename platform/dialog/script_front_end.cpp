@@ -1,8 +1,11 @@
 #include "platform/dialog/script_front_end.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+
+#include "platform/dialog/excerpt.h"
 
 namespace dlghost {
 namespace {
@@ -20,7 +23,8 @@ bool ParsePosition(const std::string& text, int* position) {
   return true;
 }
 
-// Parses one line; an empty or comment-only line yields no command.
+// Parses one line; an empty or comment-only line yields no command. *error
+// receives what is wrong with the line.
 bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* commands,
                std::string* error) {
   std::string text = raw.substr(0, raw.find('#'));
@@ -29,50 +33,49 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
   for (std::string word; in >> word;) words.push_back(word);
   if (words.empty()) return true;
 
-  const std::string where = "line " + std::to_string(number) + ": ";
   ScriptCommand command{ScriptCommand::Kind::kClose, number, "", 0, false};
   const std::string& verb = words[0];
   const size_t arguments = words.size() - 1;
   if (verb == "select") {
     if (arguments != 2 || !IsListName(words[1])) {
-      *error = where + "expected: select driver|mode|sound POSITION";
+      *error = "expected: select driver|mode|sound POSITION";
       return false;
     }
     if (!ParsePosition(words[2], &command.position)) {
-      *error = where + "'" + words[2] + "' is not a position (0, 1, 2, ...)";
+      *error = "'" + Excerpt(words[2]) + "' is not a position (0, 1, 2, ...)";
       return false;
     }
     command.kind = ScriptCommand::Kind::kSelect;
     command.target = words[1];
   } else if (verb == "check") {
     if (arguments != 1 || (words[1] != "on" && words[1] != "off")) {
-      *error = where + "expected: check on|off";
+      *error = "expected: check on|off";
       return false;
     }
     command.kind = ScriptCommand::Kind::kCheck;
     command.on = words[1] == "on";
   } else if (verb == "click") {
     if (arguments != 1 || (words[1] != "ok" && words[1] != "cancel")) {
-      *error = where + "expected: click ok|cancel";
+      *error = "expected: click ok|cancel";
       return false;
     }
     command.kind = ScriptCommand::Kind::kClick;
     command.target = words[1];
   } else if (verb == "close") {
     if (arguments != 0) {
-      *error = where + "expected: close";
+      *error = "expected: close";
       return false;
     }
     command.kind = ScriptCommand::Kind::kClose;
   } else if (verb == "list") {
     if (arguments != 1 || !IsListName(words[1])) {
-      *error = where + "expected: list driver|mode|sound";
+      *error = "expected: list driver|mode|sound";
       return false;
     }
     command.kind = ScriptCommand::Kind::kList;
     command.target = words[1];
   } else {
-    *error = where + "unknown command '" + verb + "' (select, check, click, close, list)";
+    *error = "unknown command '" + Excerpt(verb) + "' (select, check, click, close, list)";
     return false;
   }
   commands->push_back(command);
@@ -81,27 +84,36 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
 
 }  // namespace
 
-bool ParseScript(std::istream& in, std::vector<ScriptCommand>* commands, std::string* error) {
-  commands->clear();
-  int number = 0;
+std::string ScriptFault(const std::string& name, int line, const std::string& what) {
+  return name + ": line " + std::to_string(line) + ": " + what;
+}
+
+bool ParseScript(std::istream& in, const std::string& name, Script* script, std::string* error) {
+  script->name = name;
+  script->commands.clear();
+  script->lines = 0;
+  std::string what;
   for (std::string line; std::getline(in, line);) {
-    ++number;
+    ++script->lines;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!ParseLine(line, number, commands, error)) return false;
+    if (!ParseLine(line, script->lines, &script->commands, &what)) {
+      *error = ScriptFault(name, script->lines, what);
+      return false;
+    }
   }
   if (in.bad()) {
-    *error = "the script could not be read";
+    *error = ScriptFault(name, script->lines + 1, "cannot be read");
     return false;
   }
   return true;
 }
 
-ScriptFrontEnd::ScriptFrontEnd(std::vector<ScriptCommand> commands, ScriptBindings bindings,
-                               std::FILE* out, std::FILE* err)
-    : commands_(std::move(commands)), bindings_(std::move(bindings)), out_(out), err_(err) {}
+ScriptFrontEnd::ScriptFrontEnd(Script script, ScriptBindings bindings, std::FILE* out,
+                               std::FILE* err)
+    : script_(std::move(script)), bindings_(std::move(bindings)), out_(out), err_(err) {}
 
 void ScriptFrontEnd::Fail(int line, const std::string& message) {
-  std::fprintf(err_, "script line %d: %s\n", line, message.c_str());
+  std::fprintf(err_, "%s\n", ScriptFault(script_.name, line, message).c_str());
   failed_ = true;
 }
 
@@ -164,8 +176,8 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
 }
 
 void ScriptFrontEnd::AwaitInput() {
-  while (next_ < commands_.size() && !failed_) {
-    const ScriptCommand& command = commands_[next_];
+  while (next_ < script_.commands.size() && !failed_) {
+    const ScriptCommand& command = script_.commands[next_];
     std::vector<DialogWindow*> dialogs = LiveDialogs();
     if (dialogs.empty()) break;
     ++next_;
@@ -179,11 +191,12 @@ void ScriptFrontEnd::AwaitInput() {
     PostMessageA(dialogs.front()->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
-  // Nothing the user could still do would end the program's loop.
-  std::fprintf(err_, "script: %s\n",
-               dialogs.empty() ? "no dialog is open and the program goes on waiting"
-                               : "the dialog did not close from its close box");
-  failed_ = true;
+  // Nothing the user could still do would end the program's loop: said at
+  // the line the script stopped before, or at its end.
+  const bool linesLeft = next_ < script_.commands.size();
+  Fail(linesLeft ? script_.commands[next_].line : std::max(script_.lines, 1),
+       dialogs.empty() ? "no dialog is open and the program goes on waiting"
+                       : "the dialog did not close from its close box");
   PostQuitMessage(1);
 }
 
@@ -195,8 +208,8 @@ int ScriptFrontEnd::ShowMessageBox(HWND, const std::string& text, const std::str
 }
 
 bool ScriptFrontEnd::Finish() {
-  if (!failed_ && next_ < commands_.size()) {
-    Fail(commands_[next_].line, "not run: the dialog had already closed");
+  if (!failed_ && next_ < script_.commands.size()) {
+    Fail(script_.commands[next_].line, "not run: the dialog had already closed");
   }
   return !failed_;
 }

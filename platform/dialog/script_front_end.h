@@ -9,6 +9,7 @@
 //   list LIST              prints "POSITION<tab>TEXT" for every entry
 // Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
 // A script that ends with the dialog open closes it with the close box.
+// Every fault is reported as "NAME: line N: what is wrong".
 #ifndef PLATFORM_DIALOG_SCRIPT_FRONT_END_H_
 #define PLATFORM_DIALOG_SCRIPT_FRONT_END_H_
 
@@ -31,9 +32,21 @@ struct ScriptCommand {
   bool on;             // check
 };
 
-// Reads a whole script. On the first malformed line returns false with
-// "line N: what is wrong" in *error.
-bool ParseScript(std::istream& in, std::vector<ScriptCommand>* commands, std::string* error);
+// The name messages give a script read from standard input.
+constexpr const char kStandardInputName[] = "<stdin>";
+
+struct Script {
+  std::string name;  // the file's path, or kStandardInputName
+  std::vector<ScriptCommand> commands;
+  int lines = 0;  // lines read: the number of the last
+};
+
+// "NAME: line N: WHAT", the form of every fault a script reports.
+std::string ScriptFault(const std::string& name, int line, const std::string& what);
+
+// Reads a whole script whose messages call it `name`. On the first malformed
+// line returns false with that line's fault in *error.
+bool ParseScript(std::istream& in, const std::string& name, Script* script, std::string* error);
 
 // The controls a script's names stand for.
 struct ScriptBindings {
@@ -45,8 +58,7 @@ struct ScriptBindings {
 class ScriptFrontEnd : public FrontEnd {
  public:
   // Listings and message boxes go to `out`, faults of the run to `err`.
-  ScriptFrontEnd(std::vector<ScriptCommand> commands, ScriptBindings bindings, std::FILE* out,
-                 std::FILE* err);
+  ScriptFrontEnd(Script script, ScriptBindings bindings, std::FILE* out, std::FILE* err);
 
   void AwaitInput() override;
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
@@ -54,7 +66,8 @@ class ScriptFrontEnd : public FrontEnd {
 
   // To be called when the program's loop has ended. False when a line could
   // not be carried out or was never reached because the dialog had closed;
-  // each such fault has been reported with its line number.
+  // each such fault has been reported with its line number (faults after
+  // the last command with the script's last line).
   bool Finish();
 
  private:
@@ -63,7 +76,7 @@ class ScriptFrontEnd : public FrontEnd {
   Window* Control(DialogWindow* dialog, int id, const ScriptCommand& command, const char* what);
   void Fail(int line, const std::string& message);
 
-  std::vector<ScriptCommand> commands_;
+  Script script_;
   ScriptBindings bindings_;
   std::FILE* out_;
   std::FILE* err_;

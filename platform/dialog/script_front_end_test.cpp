@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/excerpt.h"
 #include "platform/dialog/test_dialog.h"
 
 namespace dlghost_test {
@@ -25,9 +26,11 @@ TEST(ScriptParsing, ReadsCommandsAndSkipsCommentsBlankLinesAndCarriageReturns) {
       "click cancel\n"
       "close\n"
       "list sound");
-  std::vector<dlghost::ScriptCommand> commands;
+  dlghost::Script script;
   std::string error;
-  ASSERT_TRUE(dlghost::ParseScript(in, &commands, &error)) << error;
+  ASSERT_TRUE(dlghost::ParseScript(in, "s.txt", &script, &error)) << error;
+  EXPECT_EQ(script.lines, 9);
+  const std::vector<dlghost::ScriptCommand>& commands = script.commands;
   ASSERT_EQ(commands.size(), 7u);
   EXPECT_EQ(commands[0].kind, dlghost::ScriptCommand::Kind::kSelect);
   EXPECT_EQ(commands[0].target, "driver");
@@ -42,19 +45,35 @@ TEST(ScriptParsing, ReadsCommandsAndSkipsCommentsBlankLinesAndCarriageReturns) {
   EXPECT_EQ(commands[6].line, 9);
 }
 
-TEST(ScriptParsing, RefusesAMalformedLineWithItsNumber) {
-  const char* malformed[] = {
-      "select driver",   "select drivers 1", "select driver -1", "select driver 1x",
-      "select mode 9999999999", "select sound 1 2", "check",  "check yes",
-      "click apply",     "close now",        "list",     "list all", "Select driver 1",
-      "jump",
+TEST(ScriptParsing, RefusesAMalformedLineWithItsNameAndNumber) {
+  const struct {
+    std::string line;
+    std::string fault;
+  } cases[] = {
+      {"select driver", "expected: select driver|mode|sound POSITION"},
+      {"select drivers 1", "expected: select driver|mode|sound POSITION"},
+      {"select driver -1", "'-1' is not a position (0, 1, 2, ...)"},
+      {"select driver 1x", "'1x' is not a position (0, 1, 2, ...)"},
+      {"select mode 9999999999", "'9999999999' is not a position (0, 1, 2, ...)"},
+      {"select sound 1 2", "expected: select driver|mode|sound POSITION"},
+      {"check", "expected: check on|off"},
+      {"check yes", "expected: check on|off"},
+      {"click apply", "expected: click ok|cancel"},
+      {"close now", "expected: close"},
+      {"list", "expected: list driver|mode|sound"},
+      {"list all", "expected: list driver|mode|sound"},
+      {"Select driver 1", "unknown command 'Select' (select, check, click, close, list)"},
+      // Words are quoted back short and printable, whatever the file holds.
+      {"jump\x01\xFF", "unknown command 'jump\\x01\\xFF' (select, check, click, close, list)"},
+      {"select mode " + std::string(100000, '7'),
+       "'" + std::string(dlghost::kExcerptBytes, '7') + "...' is not a position (0, 1, 2, ...)"},
   };
-  for (const char* line : malformed) {
-    std::istringstream in(std::string("list driver\n\n") + line + "\nclick ok\n");
-    std::vector<dlghost::ScriptCommand> commands;
+  for (const auto& c : cases) {
+    std::istringstream in("list driver\n\n" + c.line + "\nclick ok\n");
+    dlghost::Script script;
     std::string error;
-    EXPECT_FALSE(dlghost::ParseScript(in, &commands, &error)) << line;
-    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << line << " -> " << error;
+    EXPECT_FALSE(dlghost::ParseScript(in, dlghost::kStandardInputName, &script, &error));
+    EXPECT_EQ(error, "<stdin>: line 3: " + c.fault);
   }
 }
 
@@ -72,20 +91,20 @@ class ScriptRun : public ::testing::Test {
 
   // Runs `script` against the test dialog with two sorted entries and
   // returns whether the front end found the run clean.
-  bool Run(const std::string& script) {
+  bool Run(const std::string& script, bool closeDestroys = true) {
     HWND dialog = CreateTestDialog();
-    g_closeDestroys = true;
+    g_closeDestroys = closeDestroys;
     SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Beta"));
     SendDlgItemMessageA(dialog, kSortedList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Alpha"));
     std::istringstream in(script);
-    std::vector<dlghost::ScriptCommand> commands;
+    dlghost::Script parsed;
     std::string error;
-    EXPECT_TRUE(dlghost::ParseScript(in, &commands, &error)) << error;
+    EXPECT_TRUE(dlghost::ParseScript(in, "run.txt", &parsed, &error)) << error;
     dlghost::ScriptBindings bindings;
     bindings.lists = {{"driver", kSortedList}, {"mode", kPlainList}, {"sound", 99}};
     bindings.buttons = {{"ok", kButton}, {"cancel", kButton}};
     bindings.checkBox = kCheckBox;
-    dlghost::ScriptFrontEnd frontEnd(commands, bindings, out_, err_);
+    dlghost::ScriptFrontEnd frontEnd(parsed, bindings, out_, err_);
     dlghost::SetFrontEnd(&frontEnd);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
@@ -119,7 +138,7 @@ TEST_F(ScriptRun, CommandsBecomeTheUsersActionsAndTheEndPressesTheCloseBox) {
 
 TEST_F(ScriptRun, AMissingEntryStopsTheScriptAndLeavesThroughTheCloseBox) {
   EXPECT_FALSE(Run("select driver 0\nselect driver 2\nclick ok\n"));
-  EXPECT_EQ(Read(err_), "script line 2: the driver list has 2 entries, none at position 2\n");
+  EXPECT_EQ(Read(err_), "run.txt: line 2: the driver list has 2 entries, none at position 2\n");
   ASSERT_EQ(g_received.size(), 3u);
   EXPECT_EQ(g_received[0].code, CBN_SELCHANGE);
   EXPECT_EQ(g_received[1].message, static_cast<UINT>(WM_CLOSE)) << "OK was never pressed";
@@ -128,7 +147,12 @@ TEST_F(ScriptRun, AMissingEntryStopsTheScriptAndLeavesThroughTheCloseBox) {
 TEST_F(ScriptRun, LinesLeftWhenTheDialogHasClosedAreReported) {
   EXPECT_FALSE(Run("close\nlist driver\n"));
   EXPECT_EQ(Read(out_), "");
-  EXPECT_EQ(Read(err_), "script line 2: not run: the dialog had already closed\n");
+  EXPECT_EQ(Read(err_), "run.txt: line 2: not run: the dialog had already closed\n");
+}
+
+TEST_F(ScriptRun, ADialogThatOutlivesTheScriptIsAFaultAtItsEnd) {
+  EXPECT_FALSE(Run("list driver\n# nothing more\n", false));
+  EXPECT_EQ(Read(err_), "run.txt: line 2: the dialog did not close from its close box\n");
 }
 
 TEST_F(ScriptRun, MessageBoxesArePrintedAndAnsweredOk) {

@@ -2,10 +2,14 @@
 // the substitute platform (the simulated machine, the Windows directory, the
 // dialog host's front end) and then calls the program's own WinMain, as
 // Windows would.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/resource.h"
@@ -22,20 +26,25 @@ constexpr int kUsageFailure = 2;
 // Where Windows loads a program; the dialog host needs no more of it.
 HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
 
-bool ReadScript(const std::string& file, std::vector<dlghost::ScriptCommand>* commands) {
+bool ReadScript(const std::string& file, dlghost::Script* script) {
   std::string error;
   bool parsed;
   if (file == "-") {
-    parsed = dlghost::ParseScript(std::cin, commands, &error);
+    parsed = dlghost::ParseScript(std::cin, dlghost::kStandardInputName, script, &error);
   } else {
-    std::ifstream in(file);
-    if (!in) {
-      std::fprintf(stderr, "setup: cannot read the script %s\n", file.c_str());
+    std::error_code code;
+    if (std::filesystem::is_directory(file, code)) {
+      std::fprintf(stderr, "%s: is a folder, not a script\n", file.c_str());
       return false;
     }
-    parsed = dlghost::ParseScript(in, commands, &error);
+    std::ifstream in(file);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), std::strerror(errno));
+      return false;
+    }
+    parsed = dlghost::ParseScript(in, file, script, &error);
   }
-  if (!parsed) std::fprintf(stderr, "setup: %s: %s\n", file == "-" ? "stdin" : file.c_str(), error.c_str());
+  if (!parsed) std::fprintf(stderr, "%s\n", error.c_str());
   return parsed;
 }
 
@@ -54,8 +63,8 @@ int main(int argc, char** argv) {
   }
   // A script is read whole before anything runs, so a malformed one changes
   // nothing at all.
-  std::vector<dlghost::ScriptCommand> commands;
-  if (options.script && !ReadScript(options.scriptFile, &commands)) return kUsageFailure;
+  dlghost::Script script;
+  if (options.script && !ReadScript(options.scriptFile, &script)) return kUsageFailure;
   if (!options.machineFile.empty() && !sim::LoadMachineFile(options.machineFile, &error)) {
     std::fprintf(stderr, "setup: %s\n", error.c_str());
     return kUsageFailure;
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
     bindings.lists = {{"driver", IDC_DRIVER_LIST}, {"mode", IDC_MODE_LIST}, {"sound", IDC_SOUND_LIST}};
     bindings.buttons = {{"ok", IDC_OK}, {"cancel", IDC_CANCEL}};
     bindings.checkBox = IDC_ENABLE_SOUNDS;
-    dlghost::ScriptFrontEnd frontEnd(std::move(commands), bindings, stdout, stderr);
+    dlghost::ScriptFrontEnd frontEnd(std::move(script), bindings, stdout, stderr);
     dlghost::SetFrontEnd(&frontEnd);
     const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
     dlghost::SetFrontEnd(nullptr);

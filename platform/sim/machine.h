@@ -116,6 +116,16 @@ struct Machine {
 std::optional<RasterizerKind> RasterizerFor(REFGUID deviceType);
 const GUID& RasterizerGuid(RasterizerKind kind);
 
+// How much a machine may list. The enumeration layer keeps each driver's
+// modes and (mode, rate) reports in ordered lists, built by insertion at a
+// cost that grows with the square of their lengths, so these bounds keep
+// every machine that loads quick to enumerate. Real drivers offer a few
+// hundred modes at most.
+constexpr size_t kMaxDrivers = 256;
+constexpr size_t kMaxModesPerDriver = 4096;
+// (mode, rate) reports of one driver: a mode without rates is one.
+constexpr size_t kMaxModeReportsPerDriver = 8192;
+
 // Reads a machine file's text. On failure returns false and sets *error to
 // "SOURCE: POINTER: FAULT"; *machine is then untouched.
 bool ParseMachine(const std::string& text, const std::string& sourceName, Machine* machine,

@@ -2,16 +2,15 @@
 // place it sits at (a JSON pointer) rather than silently defaulted: a
 // misspelt member or format name would otherwise give a machine that quietly
 // differs from the one its author meant.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hel/surface_format_table.h"
+#include "platform/dialog/excerpt.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -36,9 +36,10 @@ struct Fault {
   throw Fault{at, std::move(what)};
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// Text of the file quoted in a message, which may be huge or hold any bytes.
+std::string Quoted(const std::string& text) { return "\"" + dlghost::Excerpt(text) + "\""; }
 
-// JSON pointer escaping of one reference token.
+// JSON pointer escaping of one reference token, shown as an excerpt.
 std::string Token(const std::string& key) {
   std::string out;
   for (char c : key) {
@@ -50,7 +51,7 @@ std::string Token(const std::string& key) {
       out += c;
     }
   }
-  return out;
+  return dlghost::Excerpt(out);
 }
 
 std::string Child(const std::string& at, const std::string& key) { return at + "/" + Token(key); }
@@ -91,16 +92,26 @@ const json& Required(const json& object, const std::string& at, const char* name
   return *member;
 }
 
+std::string TooMany(size_t count, const char* noun, size_t limit, const char* holder) {
+  return std::to_string(count) + " " + noun + ", more than the " + std::to_string(limit) + " " +
+         holder + " may list";
+}
+
 const json& Array(const json& value, const std::string& at) {
   if (!value.is_array()) WrongType(value, at, "an array");
   return value;
 }
 
-// Reads every element of an array with `read(element, place)`.
+// Reads every element of an array with `read(element, place)`; more than
+// `limit` elements of what `noun` names are refused.
 template <class Read>
-auto List(const json& value, const std::string& at, Read read) {
+auto List(const json& value, const std::string& at, Read read,
+          size_t limit = std::numeric_limits<size_t>::max(), const char* noun = "",
+          const char* holder = "") {
   std::vector<decltype(read(value, at))> items;
   const json& array = Array(value, at);
+  if (array.size() > limit) Fail(at, TooMany(array.size(), noun, limit, holder));
+  items.reserve(array.size());
   for (size_t i = 0; i < array.size(); ++i) items.push_back(read(array[i], Child(at, i)));
   return items;
 }
@@ -134,30 +145,45 @@ uint32_t HexText(const std::string& text, const std::string& at) {
 }
 
 constexpr const char* kNumber = "a number or a hex string";
+constexpr const char* kTooLarge = " is too large for a 32-bit field";
 
 // A 32-bit word: an unsigned JSON number or a hex string.
 uint32_t Word(const json& value, const std::string& at) {
   if (value.is_string()) return HexText(value.get<std::string>(), at);
   if (value.is_number_unsigned()) {
     const uint64_t number = value.get<uint64_t>();
-    if (number > std::numeric_limits<uint32_t>::max()) {
-      Fail(at, std::to_string(number) + " does not fit in 32 bits");
-    }
+    if (number > std::numeric_limits<uint32_t>::max()) Fail(at, std::to_string(number) + kTooLarge);
     return static_cast<uint32_t>(number);
   }
-  if (value.is_number_integer()) Fail(at, value.dump() + " is negative; expected 0 to 4294967295");
-  if (value.is_number_float()) Fail(at, value.dump() + " is not a whole number");
+  if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    // "-0" is read as a signed zero, which is no less a zero.
+    if (number == 0) return 0;
+    Fail(at, std::to_string(number) + " is negative; expected 0 to 4294967295");
+  }
+  if (value.is_number_float()) {
+    // Integers beyond 64 bits are read as floating point too.
+    const double number = value.get<double>();
+    if (number >= 4294967296.0) Fail(at, value.dump() + kTooLarge);
+    if (number <= -1.0) Fail(at, value.dump() + " is negative; expected 0 to 4294967295");
+    Fail(at, value.dump() + " is not written as a whole number");
+  }
   WrongType(value, at, kNumber);
 }
 
 // A result code: a word, or a negative decimal as results print signed.
 HRESULT Result(const json& value, const std::string& at) {
+  constexpr const char* kTooNegative = " is too far below zero for a 32-bit field";
   if (value.is_number_integer() && !value.is_number_unsigned()) {
     const int64_t number = value.get<int64_t>();
     if (number < std::numeric_limits<int32_t>::min()) {
-      Fail(at, std::to_string(number) + " does not fit in 32 bits");
+      Fail(at, std::to_string(number) + kTooNegative);
     }
     return static_cast<HRESULT>(number);
+  }
+  if (value.is_number_float() && value.get<double>() < 0) {
+    if (value.get<double>() <= -2147483649.0) Fail(at, value.dump() + kTooNegative);
+    Fail(at, value.dump() + " is not written as a whole number");
   }
   return static_cast<HRESULT>(Word(value, at));
 }
@@ -347,7 +373,16 @@ Driver ReadDriver(const json& value, const std::string& at) {
   if (const json* m = Member(value, "deviceIdentifier")) {
     driver.deviceIdentifier = Guid(*m, Child(at, "deviceIdentifier"));
   }
-  if (const json* m = Member(value, "modes")) driver.modes = List(*m, Child(at, "modes"), Mode);
+  if (const json* m = Member(value, "modes")) {
+    const std::string modesAt = Child(at, "modes");
+    driver.modes = List(*m, modesAt, Mode, kMaxModesPerDriver, "modes", "a driver");
+    size_t reports = 0;
+    for (const DisplayMode& mode : driver.modes) reports += std::max<size_t>(mode.rates.size(), 1);
+    if (reports > kMaxModeReportsPerDriver) {
+      Fail(modesAt, TooMany(reports, "(mode, refresh rate) reports", kMaxModeReportsPerDriver,
+                            "a driver"));
+    }
+  }
   if (const json* m = Member(value, "d3dDevices")) {
     driver.d3dDevices = List(*m, Child(at, "d3dDevices"), D3dDevice);
   }
@@ -430,7 +465,8 @@ Machine ReadMachine(const json& root) {
   if (const json* m = Member(directDraw, "enumerateResult")) {
     machine.directDrawEnumerateResult = Result(*m, Child(ddAt, "enumerateResult"));
   }
-  machine.drivers = List(Required(directDraw, ddAt, "drivers"), Child(ddAt, "drivers"), ReadDriver);
+  machine.drivers = List(Required(directDraw, ddAt, "drivers"), Child(ddAt, "drivers"), ReadDriver,
+                         kMaxDrivers, "drivers", "a machine");
   if (const json* m = Member(root, "software")) machine.software = ReadSoftware(*m, "/software");
   if (const json* m = Member(root, "directSound")) {
     const std::string dsAt = "/directSound";
@@ -445,58 +481,134 @@ Machine ReadMachine(const json& root) {
   return machine;
 }
 
-// The parser keeps the last of two equal member names; a file that names a
-// member twice is refused instead, since one of the two was surely meant.
-class DuplicateMemberCheck {
+// Machine files are a few levels deep; far deeper nesting is damage, and
+// refusing it bounds the memory a hostile file can make the reader spend.
+constexpr size_t kMaxDepth = 64;
+// The parser's own wording of a fault, should it not quote its token.
+constexpr size_t kMaxParseErrorBytes = 200;
+
+// Builds the document from the parser's events. The parser alone would keep
+// the last of two equal member names; a file that names a member twice is
+// refused instead, since one of the two was surely meant. Each event costs
+// the same whatever came before it, so reading is linear in the file.
+class DocumentBuilder {
  public:
-  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        frames_.push_back(Frame{false, 0, {}, {}});
-        break;
-      case json::parse_event_t::array_start:
-        frames_.push_back(Frame{true, 0, {}, {}});
-        break;
-      case json::parse_event_t::key:
-        frames_.back().key = parsed.get<std::string>();
-        if (!frames_.back().seen.insert(frames_.back().key).second && !fault_) {
-          fault_ = Fault{Pointer(), "member " + Quoted(frames_.back().key) + " appears twice"};
-        }
-        break;
-      case json::parse_event_t::value:
-        CountElement();
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames_.pop_back();
-        CountElement();
-        break;
+  bool null() { return Put(json(nullptr)); }
+  bool boolean(bool value) { return Put(json(value)); }
+  bool number_integer(json::number_integer_t value) { return Put(json(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return Put(json(value)); }
+  bool number_float(json::number_float_t value, const json::string_t& /*text*/) {
+    return Put(json(value));
+  }
+  bool string(json::string_t& value) { return Put(json(std::move(value))); }
+  bool binary(json::binary_t& /*value*/) {
+    fault_ = Fault{Pointer(), "binary values are not JSON"};
+    return false;
+  }
+
+  bool start_object(std::size_t /*elements*/) { return Open(json::object(), false); }
+  bool start_array(std::size_t /*elements*/) { return Open(json::array(), true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(json::string_t& name) {
+    Frame& frame = frames_.back();
+    frame.key = name;
+    if (frame.value->contains(name)) {
+      fault_ = Fault{Pointer(), "member " + Quoted(name) + " appears twice"};
+      return false;
     }
+    frame.member = &(*frame.value)[name];
     return true;
   }
 
+  bool parse_error(std::size_t /*position*/, const std::string& token,
+                   const nlohmann::detail::exception& e) {
+    // A number beyond what a double holds is well-formed JSON, and no field
+    // takes it: said where it is, as any number too large is.
+    constexpr int kNumberOverflow = 406;
+    if (e.id == kNumberOverflow) {
+      fault_ = Fault{Pointer(), dlghost::Excerpt(token) + kTooLarge};
+      return false;
+    }
+    // The library's text leads with its own tag, "[json.exception...] ",
+    // and quotes the token it stopped at in full; the token may be a
+    // megabyte string, and what went wrong is at its end.
+    std::string what = e.what();
+    const size_t tagEnd = what.find("] ");
+    if (tagEnd != std::string::npos) what.erase(0, tagEnd + 2);
+    const std::string quotedToken = "'" + token + "'";
+    const size_t at = what.rfind(quotedToken);
+    if (at != std::string::npos) {
+      what.replace(at, quotedToken.size(), "'" + dlghost::ExcerptTail(token) + "'");
+    } else {
+      what = dlghost::Excerpt(what, kMaxParseErrorBytes);
+    }
+    fault_ = Fault{"", "malformed JSON: " + what};
+    return false;
+  }
+
+  json& document() { return document_; }
   const std::optional<Fault>& fault() const { return fault_; }
 
  private:
   struct Frame {
+    json* value;
     bool array;
-    size_t index;
-    std::string key;
-    std::set<std::string> seen;
+    std::string key;  // objects: the member being read
+    json* member;     // objects: where its value goes
   };
 
-  void CountElement() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  // Places a value where the document stands; returns where it went.
+  json* Place(json value) {
+    if (frames_.empty()) {
+      document_ = std::move(value);
+      return &document_;
+    }
+    Frame& frame = frames_.back();
+    if (frame.array) {
+      frame.value->push_back(std::move(value));
+      return &frame.value->back();
+    }
+    *frame.member = std::move(value);
+    return frame.member;
   }
 
+  bool Put(json value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  bool Open(json empty, bool array) {
+    if (frames_.size() >= kMaxDepth) {
+      fault_ = Fault{Pointer(), "nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+      return false;
+    }
+    // Elements of an open array are only added once this one has closed,
+    // so the place stays valid while it is open.
+    json* value = Place(std::move(empty));
+    frames_.push_back(Frame{value, array, {}, nullptr});
+    return true;
+  }
+
+  bool Close() {
+    frames_.pop_back();
+    return true;
+  }
+
+  // Where the value being read sits: in the innermost array the element
+  // after the last, in every outer one the last (the open one).
   std::string Pointer() const {
     std::string at;
-    for (const Frame& frame : frames_) {
-      at = frame.array ? Child(at, frame.index) : Child(at, frame.key);
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      const Frame& frame = frames_[i];
+      const bool open = i + 1 < frames_.size();
+      at = frame.array ? Child(at, frame.value->size() - (open ? 1 : 0)) : Child(at, frame.key);
     }
     return at;
   }
 
+  json document_;
   std::vector<Frame> frames_;
   std::optional<Fault> fault_;
 };
@@ -509,18 +621,12 @@ bool ParseMachine(const std::string& text, const std::string& sourceName, Machin
                   std::string* error) {
   std::string message;
   try {
-    DuplicateMemberCheck duplicates;
-    json root;
-    try {
-      root = json::parse(text, std::ref(duplicates));
-    } catch (const json::parse_error& e) {
-      // The library's text leads with its own tag, "[json.exception...] ".
-      std::string what = e.what();
-      const size_t tagEnd = what.find("] ");
-      if (tagEnd != std::string::npos) what.erase(0, tagEnd + 2);
-      Fail("", "malformed JSON: " + what);
+    DocumentBuilder builder;
+    if (!json::sax_parse(text, &builder)) {
+      if (builder.fault()) throw *builder.fault();
+      Fail("", "malformed JSON");
     }
-    if (duplicates.fault()) throw *duplicates.fault();
+    const json& root = builder.document();
     *machine = ReadMachine(root);
     return true;
   } catch (const Fault& fault) {

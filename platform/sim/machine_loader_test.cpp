@@ -1,11 +1,16 @@
 // Reading machine files: what each value form means, the faults a
 // hand-written file is refused for (and where they are said to be), and the
 // built-in machine.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "hel/surface_format_table.h"
+#include "platform/dialog/excerpt.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/sim_test_support.h"
 
@@ -105,11 +110,11 @@ TEST(SimLoader, RefusesFaultsNamingThePlace) {
       {"decimal text", WithDriver(R"({"monitor": "12"})"), "/directDraw/drivers/0/monitor",
        "not a hex number"},
       {"over 32 bits", WithDriver(R"({"monitor": 4294967296})"), "/directDraw/drivers/0/monitor",
-       "does not fit in 32 bits"},
+       "4294967296 is too large for a 32-bit field"},
       {"negative word", WithDriver(R"({"monitor": -1})"), "/directDraw/drivers/0/monitor",
        "negative"},
       {"fraction", WithDriver(R"({"monitor": 1.5})"), "/directDraw/drivers/0/monitor",
-       "not a whole number"},
+       "not written as a whole number"},
       {"bad GUID", WithDriver(R"({"guid": "{8767DF22-BACC-11D1-8969-00A0C90629A}"})"),
        "/directDraw/drivers/0/guid", "is not a GUID"},
       {"GUID without braces",
@@ -185,6 +190,120 @@ TEST(SimLoader, RefusesFaultsNamingThePlace) {
   }
 }
 
+// Whole messages: what is wrong, said where it is, quoting no more of the
+// file than a short printable excerpt.
+TEST(SimLoader, MessagesQuoteShortEscapedExcerpts) {
+  const std::string huge(10 << 20, 'x');
+  const std::string cut(dlghost::kExcerptBytes, 'x');
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"huge unknown member with control and non-ASCII bytes",
+       R"({"directDraw": {"drivers": []}, "\u0001caf)" "\xC3\xA9" + huge + R"(": 1})",
+       "bad.json: /\\x01caf\\xC3\\xA9" + cut.substr(6) + "...: unknown member \"\\x01caf\\xC3\\xA9" +
+           cut.substr(6) + "...\" (known: directDraw, software, directSound)"},
+      {"huge bad hex string", WithDriver(R"({"monitor": "0x)" + huge + R"("})"),
+       "bad.json: /directDraw/drivers/0/monitor: \"0x" + cut.substr(2) +
+           "...\" is not a hex number of 1 to 8 digits like \"0x88760091\""},
+      {"huge string broken at its end",
+       R"({"directDraw": {"drivers": [{"name": ")" + huge + "\x01\"}]}}",
+       "bad.json: (top): malformed JSON: parse error at line 1, column " +
+           std::to_string(39 + huge.size()) +
+           ": syntax error while parsing value - invalid string: control character U+0001 (SOH) "
+           "must be escaped to \\u0001; last read: '..." + cut.substr(8) + "<U+0001>'"},
+      {"duplicate member", R"({"directDraw": {"drivers": [], "drivers": []}})",
+       "bad.json: /directDraw/drivers: member \"drivers\" appears twice"},
+      {"duplicate member in an array element",
+       WithDriver(R"({"modes": [{"width": 1, "height": 1, "bpp": 8}, {"bpp": 8, "bpp": 8}]})"),
+       "bad.json: /directDraw/drivers/0/modes/1/bpp: member \"bpp\" appears twice"},
+      {"nested too deep", R"({"directDraw": {"drivers": [)" + std::string(100, '[') + "]}}",
+       "bad.json: /directDraw/drivers/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
+       "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested deeper than 64 "
+       "levels"},
+      {"over 32 bits", WithDriver(R"({"monitor": 4294967296})"),
+       "bad.json: /directDraw/drivers/0/monitor: 4294967296 is too large for a 32-bit field"},
+      {"over 64 bits", WithDriver(R"({"monitor": 18446744073709551616})"),
+       "bad.json: /directDraw/drivers/0/monitor: 1.8446744073709552e+19 is too large for a "
+       "32-bit field"},
+      {"beyond a double", WithDriver(R"({"name": "a", "monitor": 1e400})"),
+       "bad.json: /directDraw/drivers/0/monitor: 1e400 is too large for a 32-bit field"},
+      {"negative word", WithDriver(R"({"monitor": -1})"),
+       "bad.json: /directDraw/drivers/0/monitor: -1 is negative; expected 0 to 4294967295"},
+      {"result below 32 bits", WithDriver("{}", R"({"rasterizers": {"RGB": {"createDevice": -2147483649}}})"),
+       "bad.json: /software/rasterizers/RGB/createDevice: -2147483649 is too far below zero for "
+       "a 32-bit field"},
+      {"fraction", WithDriver(R"({"monitor": 1.5})"),
+       "bad.json: /directDraw/drivers/0/monitor: 1.5 is not written as a whole number"},
+      {"negative result written as a fraction",
+       WithDriver(R"({"failures": {"QueryInterface": -1.0}})"),
+       "bad.json: /directDraw/drivers/0/failures/QueryInterface: -1.0 is not written as a whole "
+       "number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Machine machine;
+    std::string error;
+    ASSERT_FALSE(sim::ParseMachine(c.text, "bad.json", &machine, &error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(SimLoader, MinusZeroIsZero) {
+  const sim::Machine machine = Parse(WithDriver(R"({"monitor": -0})", R"({"helCaps": {"4": -0}})"));
+  EXPECT_EQ(machine.drivers.at(0).monitor, 0u);
+  EXPECT_EQ(machine.software.helCaps[1], 0u);
+}
+
+// `count` JSON texts made by `item(i)`, as an array.
+template <class Item>
+std::string JsonArray(size_t count, Item item) {
+  std::string text = "[";
+  for (size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + std::string(item(i));
+  return text + "]";
+}
+
+std::string Modes(size_t count, size_t rates) {
+  const std::string rateList = JsonArray(rates, [](size_t i) { return std::to_string(60 + i); });
+  return R"({"modes": )" + JsonArray(count, [&](size_t i) {
+           return R"({"width": )" + std::to_string(1 + i % 16384) + R"(, "height": 1, "bpp": 16)" +
+                  (rates == 0 ? "" : R"(, "rates": )" + rateList) + "}";
+         }) + "}";
+}
+
+std::string Drivers(size_t count) {
+  return R"({"directDraw": {"drivers": )" + JsonArray(count, [](size_t) { return "{}"; }) + "}}";
+}
+
+TEST(SimLoader, ListsHaveLimitsThatOnlyHostileFilesReach) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;  // empty: loads
+  } cases[] = {
+      {"drivers at the limit", Drivers(sim::kMaxDrivers), ""},
+      {"one driver too many", Drivers(sim::kMaxDrivers + 1),
+       "bad.json: /directDraw/drivers: 257 drivers, more than the 256 a machine may list"},
+      {"modes at the limit", WithDriver(Modes(sim::kMaxModesPerDriver, 2)), ""},
+      {"one mode too many", WithDriver(Modes(sim::kMaxModesPerDriver + 1, 0)),
+       "bad.json: /directDraw/drivers/0/modes: 4097 modes, more than the 4096 a driver may list"},
+      {"one mode with too many rates", WithDriver(Modes(1, sim::kMaxModeReportsPerDriver + 1)),
+       "bad.json: /directDraw/drivers/0/modes: 8193 (mode, refresh rate) reports, more than the "
+       "8192 a driver may list"},
+      {"rates and modes together", WithDriver(Modes(2731, 3)),
+       "bad.json: /directDraw/drivers/0/modes: 8193 (mode, refresh rate) reports, more than the "
+       "8192 a driver may list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Machine machine;
+    std::string error;
+    EXPECT_EQ(sim::ParseMachine(c.text, "bad.json", &machine, &error), c.message.empty());
+    EXPECT_EQ(error, c.message);
+  }
+}
+
 class SimLoaderControl : public SimTest {};
 
 // The description the first DirectDraw report carries: which machine is in place.
@@ -219,6 +338,52 @@ TEST_F(SimLoaderControl, ARefusedFileLeavesTheMachineInPlace) {
       DirectSoundEnumerateA([](LPGUID, LPCSTR, LPCSTR, LPVOID) -> BOOL { return TRUE; }, nullptr),
       static_cast<HRESULT>(0x88780078u))
       << "the machine of adapters.json is still in place";
+}
+
+// Anything a path may name is answered at once: only a regular file within
+// the size limit is read. A FIFO without a writer would block a reader that
+// waited on it, and a device would never end; the test's timeout catches
+// either.
+TEST_F(SimLoaderControl, OnlyRegularFilesWithinTheLimitAreRead) {
+  const std::string dir = ::testing::TempDir() + "sim_loader_files";
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  const std::string fifo = dir + "/fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string machine = R"({"directDraw": {"drivers": [{"description": "From a file"}]}})";
+  // Exactly at the limit, padded with white space: still a machine.
+  const std::string atLimit = dir + "/at_limit.json";
+  std::ofstream(atLimit) << machine << std::string(sim::kMaxMachineFileBytes - machine.size(), ' ');
+  const std::string overLimit = dir + "/over_limit.json";
+  std::ofstream(overLimit) << machine << std::string(sim::kMaxMachineFileBytes - machine.size() + 1, ' ');
+  const std::string link = dir + "/link.json";
+  std::filesystem::create_symlink(atLimit, link);
+
+  const std::string notRegular =
+      ": is not a regular file (a FIFO, device or socket); a machine file must be one";
+  const struct {
+    std::string path;
+    std::string message;  // empty: loads
+  } cases[] = {
+      {dir, dir + ": is a folder, not a machine file"},
+      {fifo, fifo + notRegular},
+      {"/dev/zero", "/dev/zero" + notRegular},
+      {"/dev/null", "/dev/null" + notRegular},
+      {dir + "/missing.json", dir + "/missing.json: cannot be read: No such file or directory"},
+      {overLimit,
+       overLimit + ": is larger than 4 MiB (4194304 bytes), the most a machine file may hold"},
+      {atLimit, ""},
+      {link, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    sim::UseDefaultMachine();
+    std::string error;
+    EXPECT_EQ(sim::LoadMachineFile(c.path, &error), c.message.empty());
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(FirstDriverDescription(), c.message.empty() ? "From a file" : "Primary Display Driver");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SimLoaderControl, DefaultMachineLoadsAndOffersWhatTheSystemNeeds) {

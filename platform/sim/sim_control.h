@@ -14,9 +14,14 @@
 
 namespace sim {
 
+// The largest machine file read; real machines take a few kilobytes.
+constexpr uint64_t kMaxMachineFileBytes = 4 * 1024 * 1024;
+
 // Loads the machine described in the file at `path`. On failure returns
 // false, leaves the current machine in place and sets *error to a message
-// naming the file, the place in it (a JSON pointer) and the fault.
+// naming the file, the place in it (a JSON pointer) and the fault. Only a
+// regular file of at most kMaxMachineFileBytes is read; anything else (a
+// folder, a FIFO, a device) is refused at once, without waiting on it.
 bool LoadMachineFile(const std::string& path, std::string* error);
 // The same for JSON text; `sourceName` stands for the file in messages.
 bool LoadMachineText(const std::string& text, const std::string& sourceName, std::string* error);

@@ -1,10 +1,14 @@
 #include "platform/sim/sim_state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,56 @@ std::shared_ptr<const Machine> ParsedDefaultMachine() {
     return machine;
   }();
   return parsed;
+}
+
+// What a path names, when it is not a file a machine can be read from.
+const char* NotAFile(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "is a folder, not a machine file";
+  return "is not a regular file (a FIFO, device or socket); a machine file must be one";
+}
+
+std::string TooLarge() {
+  return "is larger than " + std::to_string(kMaxMachineFileBytes / (1024 * 1024)) + " MiB (" +
+         std::to_string(kMaxMachineFileBytes) + " bytes), the most a machine file may hold";
+}
+
+// Reads a whole machine file. The path may name anything: a FIFO with no
+// writer or a device would block or never end, so only a regular file is
+// read, the open itself does not wait, and no more than the limit is read
+// even if the file grows meanwhile.
+bool ReadMachineFile(const std::string& path, std::string* text, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = path + ": " + why;
+    return false;
+  };
+  struct stat status;
+  // Refused before opening, since opening a device may itself do something.
+  if (stat(path.c_str(), &status) != 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+  if (const char* why = NotAFile(status.st_mode)) return fail(why);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(std::string("cannot be opened: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  // The path may have been replaced since it was looked at.
+  if (fstat(fd, &status) != 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+  if (const char* why = NotAFile(status.st_mode)) return fail(why);
+  if (static_cast<uint64_t>(status.st_size) > kMaxMachineFileBytes) return fail(TooLarge());
+
+  text->clear();
+  text->reserve(static_cast<size_t>(status.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+    if (got == 0) break;
+    if (text->size() + static_cast<size_t>(got) > kMaxMachineFileBytes) return fail(TooLarge());
+    text->append(buffer, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 void Install(std::shared_ptr<const Machine> machine) {
@@ -107,14 +161,9 @@ bool LoadMachineText(const std::string& text, const std::string& sourceName, std
 }
 
 bool LoadMachineFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    if (error != nullptr) *error = path + ": cannot be read";
-    return false;
-  }
-  return LoadMachineText(text.str(), path, error);
+  std::string text;
+  if (!ReadMachineFile(path, &text, error)) return false;
+  return LoadMachineText(text, path, error);
 }
 
 void UseDefaultMachine() { Install(ParsedDefaultMachine()); }

@@ -11,11 +11,15 @@
 
 namespace devinfo {
 
-// Reads the host's options and puts what they name in place. False, with a
-// message for the user, for an argument the host does not take, a machine
-// file it cannot load or a folder it cannot create; nothing of the layer
-// has run then.
-bool SetUpHost(const std::vector<std::string>& arguments, std::string* error);
+enum class HostSetUp {
+  kReady,
+  kBadOptions,  // an argument the host does not take, or a missing value
+  kFailed,      // a machine file it cannot load or a folder it cannot create
+};
+
+// Reads the host's options and puts what they name in place. Unless ready,
+// *error holds a message for the user and nothing of the layer has run.
+HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* error);
 
 // The host's part of the usage text: the synopsis (" [--machine FILE] ...",
 // empty when there is none) and one line per option.

@@ -14,22 +14,24 @@ const char kProgram[] = "devinfo";
 
 }  // namespace
 
-bool SetUpHost(const std::vector<std::string>& arguments, std::string* error) {
+HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* error) {
   std::vector<std::string> words = {kProgram};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   dlghost::HostOptions options;
   if (!dlghost::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), false, &options, error)) {
-    return false;
+    return HostSetUp::kBadOptions;
   }
-  if (!options.machineFile.empty() && !sim::LoadMachineFile(options.machineFile, error)) return false;
+  if (!options.machineFile.empty() && !sim::LoadMachineFile(options.machineFile, error)) {
+    return HostSetUp::kFailed;
+  }
   const std::string wanted =
       options.windowsDir.empty() ? dlghost::DefaultWindowsDirectory() : options.windowsDir;
   std::string windowsDir;
-  if (!dlghost::PrepareDirectory(wanted, &windowsDir, error)) return false;
+  if (!dlghost::PrepareDirectory(wanted, &windowsDir, error)) return HostSetUp::kFailed;
   host::SetWindowsDirectory(windowsDir);
-  return true;
+  return HostSetUp::kReady;
 }
 
 // The shared usage text is "usage: PROGRAM SYNOPSIS\n" and the option lines.

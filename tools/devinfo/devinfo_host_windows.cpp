@@ -4,11 +4,11 @@
 
 namespace devinfo {
 
-bool SetUpHost(const std::vector<std::string>& arguments, std::string* error) {
-  if (arguments.empty()) return true;
+HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* error) {
+  if (arguments.empty()) return HostSetUp::kReady;
   const std::string& argument = arguments.front();
   *error = (argument.compare(0, 2, "--") == 0 ? "unknown option " : "unexpected argument ") + argument;
-  return false;
+  return HostSetUp::kBadOptions;
 }
 
 std::string HostSynopsis() { return ""; }

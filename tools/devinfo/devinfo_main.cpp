@@ -24,8 +24,12 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? kExitReported : kExitOutputFailed;
   }
   std::string error;
-  if (!devinfo::SetUpHost(options.hostArguments, &error)) {
-    std::fprintf(stderr, "devinfo: %s\n(devinfo --help lists the options)\n", error.c_str());
+  const devinfo::HostSetUp setUp = devinfo::SetUpHost(options.hostArguments, &error);
+  if (setUp != devinfo::HostSetUp::kReady) {
+    // The options are worth a look only when they were what was wrong.
+    const bool badOptions = setUp == devinfo::HostSetUp::kBadOptions;
+    std::fprintf(stderr, "devinfo: %s\n%s", error.c_str(),
+                 badOptions ? "(devinfo --help lists the options)\n" : "");
     return kExitUsage;
   }
 

@@ -4,6 +4,7 @@
 // its text, its host options, and its refusals.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -162,22 +163,30 @@ TEST(DevinfoTest, RefusesBadOptionsAndMachinesWithAReasonAndReportsNothing) {
   std::ofstream(badDepth) << R"({"directDraw": {"drivers": [{"modes": [{"width": 640, "height": 480, "bpp": 13}]}]}})";
   const fs::path plainFile = scratch.path() / "plain_file";
   std::ofstream(plainFile) << "not a folder";
+  // A FIFO with no writer: a program that read it would wait for ever.
+  const fs::path fifo = scratch.path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string windowsDir = " --windows-dir " + Quoted((scratch.path() / "windows").string());
 
   struct Case {
     std::string arguments;
     std::string message;
+    bool badOptions;  // then, and only then, the user is pointed to --help
   };
   const Case cases[] = {
-      {"--verbose" + windowsDir, "unknown option --verbose"},
-      {"stray" + windowsDir, "unexpected argument stray"},
-      {"--json --machine", "--machine needs a value"},
+      {"--verbose" + windowsDir, "unknown option --verbose", true},
+      {"stray" + windowsDir, "unexpected argument stray", true},
+      {"--json --machine", "--machine needs a value", true},
       {"--machine " + Quoted((scratch.path() / "missing.json").string()) + windowsDir,
-       "missing.json: cannot be read"},
-      {"--machine " + Quoted(malformed.string()) + windowsDir, "malformed.json: (top): malformed JSON"},
+       "missing.json: cannot be read", false},
+      {"--machine " + Quoted(malformed.string()) + windowsDir, "malformed.json: (top): malformed JSON",
+       false},
       {"--machine " + Quoted(badDepth.string()) + windowsDir,
-       "bad_depth.json: /directDraw/drivers/0/modes/0/bpp: 13 is not a colour depth"},
-      {"--windows-dir " + Quoted(plainFile.string()), "cannot create the folder"},
+       "bad_depth.json: /directDraw/drivers/0/modes/0/bpp: 13 is not a colour depth", false},
+      {"--machine " + Quoted(fifo.string()) + windowsDir, "fifo.json: is not a regular file", false},
+      {"--machine " + Quoted(scratch.path().string()) + windowsDir, ": is a folder, not a machine file",
+       false},
+      {"--windows-dir " + Quoted(plainFile.string()), "cannot create the folder", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -185,6 +194,7 @@ TEST(DevinfoTest, RefusesBadOptionsAndMachinesWithAReasonAndReportsNothing) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.rfind("devinfo: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("--help") != std::string::npos, c.badOptions) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
   EXPECT_FALSE(fs::exists(scratch.path() / "windows" / "d3dx.dat"))
