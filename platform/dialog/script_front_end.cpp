@@ -88,13 +88,47 @@ std::string ScriptFault(const std::string& name, int line, const std::string& wh
   return name + ": line " + std::to_string(line) + ": " + what;
 }
 
+namespace {
+
+// No command needs more than a few dozen characters, and no test a
+// dialog's worth of lines; the bounds keep a script that is a device or an
+// endless stream from growing without end.
+constexpr size_t kMaxLineLength = 1024;
+constexpr int kMaxLines = 100000;
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+LineRead ReadBoundedLine(std::istream& in, std::string* line) {
+  line->clear();
+  for (;;) {
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof()) return line->empty() ? LineRead::kEnd : LineRead::kLine;
+    if (c == '\n') return LineRead::kLine;
+    if (line->size() == kMaxLineLength) return LineRead::kTooLong;
+    line->push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
 bool ParseScript(std::istream& in, const std::string& name, Script* script, std::string* error) {
   script->name = name;
   script->commands.clear();
   script->lines = 0;
   std::string what;
-  for (std::string line; std::getline(in, line);) {
+  std::string line;
+  for (LineRead read; (read = ReadBoundedLine(in, &line)) != LineRead::kEnd;) {
     ++script->lines;
+    if (read == LineRead::kTooLong) {
+      *error = ScriptFault(name, script->lines,
+                           "longer than " + std::to_string(kMaxLineLength) + " characters");
+      return false;
+    }
+    if (script->lines > kMaxLines) {
+      *error = ScriptFault(name, script->lines,
+                           "past the " + std::to_string(kMaxLines) + " lines a script may have");
+      return false;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!ParseLine(line, script->lines, &script->commands, &what)) {
       *error = ScriptFault(name, script->lines, what);

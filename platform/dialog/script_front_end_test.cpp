@@ -65,8 +65,10 @@ TEST(ScriptParsing, RefusesAMalformedLineWithItsNameAndNumber) {
       {"Select driver 1", "unknown command 'Select' (select, check, click, close, list)"},
       // Words are quoted back short and printable, whatever the file holds.
       {"jump\x01\xFF", "unknown command 'jump\\x01\\xFF' (select, check, click, close, list)"},
-      {"select mode " + std::string(100000, '7'),
+      {"select mode " + std::string(1000, '7'),
        "'" + std::string(dlghost::kExcerptBytes, '7') + "...' is not a position (0, 1, 2, ...)"},
+      // A script that is an endless stream (a device) ends at its first long line.
+      {"select mode " + std::string(100000, '7'), "longer than 1024 characters"},
   };
   for (const auto& c : cases) {
     std::istringstream in("list driver\n\n" + c.line + "\nclick ok\n");
