@@ -42,7 +42,7 @@ fuzz_check_inputs() {
     fi
     for file in "$folder"/* "$folder"/.[!.]*; do
       [[ -e $file || -L $file ]] || continue
-      if [[ ! -f $file || -L $file || ! $(basename "$file") =~ ^[A-Za-z0-9._-]+$ ]]; then
+      if [[ ! -f $file || -L $file || ! ${file##*/} =~ ^[A-Za-z0-9._-]+$ ]]; then
         echo "fuzz: $file is not a plainly named regular file" >&2
         ok=1
       fi
