@@ -300,15 +300,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DWORD usedEnd = cache.GetUsedEnd();
   Check(cache.WriteHelInfo(&hel) == S_OK && cache.GetUsedEnd() == usedEnd, "a second write adds to the file");
 
-  // The words the write may change below the old used end.
+  // The words the write may change below the old used end. Finding the
+  // format pool may walk VER's children past SW, further than the read went
+  // and further than a write that pooled nothing needs to: damage met there
+  // deletes the file, and then there is nothing left to compare.
   std::vector<DWORD> links = {24, CCacheFile::kRootChunk + 4};
   const DWORD version = cache.FindVersionChunk();
   for (DWORD chunk : {version, cache.FindChild(version, chunk_tags::kSoftware),
                       cache.FindChild(version, chunk_tags::kFormats)}) {
     if (chunk != 0) links.push_back(chunk + 4);
   }
+  if (!cache.IsOpen()) {
+    Check(cache.IsDiscarded() && !FileExists(), "damage met after the write leaves the file");
+    return 0;
+  }
   cache.CloseCache();
   const Bytes after = FileBytes();
+  Check(before.size() >= oldEnd && after.size() >= oldEnd, "bytes below the old used end are lost");
   std::vector<DWORD> changed;
   for (DWORD at = 0; at < oldEnd; ++at) {
     if (before[at] == after[at]) continue;

@@ -1,31 +1,90 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (fuzz/) with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs each for a bounded time, starting from
-# its seed corpus in fuzz/corpus/NAME/. Fails on any crash, leak, undefined
-# behaviour or input that runs longer than 10 s.
-#   scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 45)
+# The fuzz step of the test command. Builds the fuzz targets (fuzz/) with
+# clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; then,
+# for each target NAME, runs every committed input (fuzz/corpus/NAME/ and
+# fuzz/regressions/NAME/) once on its own, and fuzzes from them with a fixed
+# seed for a fixed number of executions. The same commit explores the same
+# inputs every time, so a failure here reproduces with the same command.
+# Fails on any crash, leak, undefined behaviour, sanitizer report, input
+# that runs longer than 10 s or process above 2 GiB.
+#   scripts/fuzz.sh
+# Exploring with fresh seeds is scripts/fuzz_campaign.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source fuzz/fuzz_common.sh
 
-seconds=${1:-45}
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+if (( $# != 0 )); then
+  echo "usage: scripts/fuzz.sh   (no arguments: its runs are fixed; scripts/fuzz_campaign.sh takes a time)" >&2
+  exit 2
+fi
 
-for target in "$build"/*_fuzz; do
-  name=$(basename "$target" _fuzz)
-  # In memory where the machine has it: the target writes and flushes
-  # setup.cfg for every input.
-  work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-  echo "== fuzz: $name for ${seconds} s"
-  # New inputs and any crashing one go to the scratch folder, never into the
-  # seed corpus. Paths are absolute: a target may change its working folder.
-  if ! TMPDIR="$work" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$work/" -print_final_stats=1 "$work" "$PWD/fuzz/corpus/$name" >"$work.log" 2>&1; then
-    tail -n 60 "$work.log"
-    echo "fuzz: $name failed; the input that failed is kept in $work"
+seed=1
+# Executions of the fixed run, seed inputs included: each target well under
+# a minute on a two-core machine that others are building on.
+declare -A runs=([cache_records]=8000 [read_setup_file]=50000)
+
+fuzz_build_targets
+fuzz_check_inputs
+
+work=
+keep=
+trap '[[ -n $work && -z $keep ]] && rm -rf "$work"' EXIT
+
+# fail LOG MESSAGE: shows the end of LOG and keeps the run's folder.
+fail() {
+  tail -n 60 "$1"
+  keep=1
+  echo "fuzz: $2"
+  echo "fuzz: the run's folder is kept: $work"
+  exit 1
+}
+
+for name in $(fuzz_target_names); do
+  target=$fuzz_build/${name}_fuzz
+  if [[ -z ${runs[$name]:-} ]]; then
+    echo "fuzz: $name has no fixed number of executions in scripts/fuzz.sh" >&2
     exit 1
   fi
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$work.log" || true
-  rm -rf "$work" "$work.log"
+  # In memory where the machine has it: a target writes and flushes its file
+  # for every input. Paths are absolute: a target may change its working folder.
+  work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+  fuzz_prepare_run "$name" "$work"
+  corpus=$(fuzz_inputs "$name" corpus | wc -l)
+  echo "== fuzz: $name"
+
+  if (( ${#inputs[@]} > 0 )); then
+    if ! TMPDIR="$work" "$target" "${fuzz_limits[@]}" "${inputs[@]}" >"$work/replay.log" 2>&1 ||
+        ! fuzz_log_is_clean "$work/replay.log"; then
+      failed=$(sed -n 's/^Running: //p' "$work/replay.log" | tail -n 1)
+      fail "$work/replay.log" "$name fails on $failed; reproduce with: $target $failed"
+    fi
+    replayed=$(grep -c '^Executed ' "$work/replay.log" || true)
+    if (( replayed != ${#inputs[@]} )); then
+      fail "$work/replay.log" "$name ran $replayed of its ${#inputs[@]} committed inputs"
+    fi
+  fi
+  echo "replayed $corpus corpus and $(( ${#inputs[@]} - corpus )) regression inputs: no faults"
+
+  # New inputs and any failing one go to the run's folder, never into the
+  # committed ones. CMP-guided mutation is off: it feeds compared values into
+  # new inputs, and those include addresses, which differ from run to run.
+  if ! TMPDIR="$work" "$target" -seed="$seed" -runs="${runs[$name]}" -use_cmp=0 -reload=0 "${fuzz_limits[@]}" \
+      -print_final_stats=1 -artifact_prefix="$work/" "${seeds[@]}" "$work/new" >"$work/fuzz.log" 2>&1 ||
+      ! fuzz_log_is_clean "$work/fuzz.log"; then
+    fail "$work/fuzz.log" "$name failed with seed $seed; the failing input is the crash-, leak-, timeout- or oom- file in $work"
+  fi
+  if ! fuzz_loaded_seeds "$work/fuzz.log" "$seeded"; then
+    fail "$work/fuzz.log" "$name did not start from all of its $seeded non-empty committed inputs"
+  fi
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
+  if [[ $executed != "${runs[$name]}" ]]; then
+    fail "$work/fuzz.log" "$name stopped after ${executed:-no} executions of ${runs[$name]}"
+  fi
+  coverage=$(grep -oE 'DONE +cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9]+[A-Za-z]*' "$work/fuzz.log" | sed 's/DONE *//')
+  # The names of the inputs it kept are their SHA-1s: one digest of them
+  # shows whether two runs explored alike.
+  found=$(find "$work/new" -type f | wc -l)
+  digest=$(find "$work/new" -type f -printf '%f\n' | LC_ALL=C sort | sha256sum | cut -c1-16)
+  echo "seed $seed: $executed executions, no faults; $coverage; $found new inputs (digest $digest)"
+  rm -rf "$work"
 done

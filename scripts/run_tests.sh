@@ -3,7 +3,8 @@
 # builds and tests the native debug build and the sanitizer build, builds
 # both Windows cross builds, checks what they ship and runs the x86_64 one's
 # tests under Wine (skipped, saying why, where Wine cannot run; 32-bit
-# programs cannot run here), then fuzzes for a bounded time.
+# programs cannot run here), then replays the fuzz inputs and fuzzes with a
+# fixed seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +33,4 @@ echo "== mingw64: setup.exe driven under Wine"
 tests/wine/setup_dialog_test.sh build/mingw64
 
 echo "== fuzz"
-scripts/fuzz.sh 45
+scripts/fuzz.sh
