@@ -309,7 +309,7 @@ for test in "${tests[@]}"; do
   esac
   if [ $failed_here = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
 done
-echo "setup dialog under Wine: $failures failed, $((SECONDS - started)) s"
+echo "setup dialog under Wine ($arch): $failures failed, $((SECONDS - started)) s"
 if [ $failures = 0 ]; then
   rm -rf "$root"
 else

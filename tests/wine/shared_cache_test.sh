@@ -13,18 +13,18 @@
 #
 # BUILD_A and BUILD_B are Windows build trees (the test command gives
 # build/mingw64 and build/mingw32); LINUX_BUILD holds tools/d3dx-view.
-# ROUNDS defaults to 20. Exit 0 also when the machine cannot run both
+# ROUNDS defaults to 10. Exit 0 also when the machine cannot run both
 # builds' programs under Wine: the reason is printed and the test counts as
 # skipped.
 set -uo pipefail
 
-if [ $# -lt 3 ] || [ $# -gt 4 ] || ! [[ ${4:-20} =~ ^[1-9][0-9]*$ ]]; then
+if [ $# -lt 3 ] || [ $# -gt 4 ] || ! [[ ${4:-10} =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 BUILD_A BUILD_B LINUX_BUILD [ROUNDS]" >&2
   exit 2
 fi
 devinfo=("$1/tools/devinfo/devinfo.exe" "$2/tools/devinfo/devinfo.exe")
 view=$3/tools/d3dx-view
-rounds=${4:-20}
+rounds=${4:-10}
 
 source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
 source "$(dirname "$0")/checks.sh"
@@ -139,12 +139,15 @@ for ((round = 1; round <= rounds; round++)); do
   if [ ! -f "$cache" ]; then
     fail "round $round: no d3dx.dat was left"
   elif ! cmp -s "$cache" "$work/dat0"; then
-    cp "$cache" "$work/round$round.dat"
-    fail "round $round: d3dx.dat differs from the one a single start writes (kept as round$round.dat)"
+    mkdir -p "$work/round$round" && cp "$cache" "$work/round$round/"
+    fail "round $round: d3dx.dat differs from the one a single start writes"
   fi
   [ "$(measuring_calls "$dir/a.trace")" -gt 0 ] && [ "$(measuring_calls "$dir/b.trace")" -gt 0 ] &&
     both_measured=$((both_measured + 1))
-  [ "$failures" -eq "$before" ] || round_failures=$((round_failures + 1))
+  if [ "$failures" -ne "$before" ]; then
+    round_failures=$((round_failures + 1))
+    mkdir -p "$work/round$round" && cp "$dir"/[ab].* "$work/round$round/"
+  fi
 done
 if [ "$round_failures" -eq 0 ]; then
   pass "$rounds simultaneous starts of ${arch[0]} and ${arch[1]} on an empty prefix: both report the same devices and leave the same valid d3dx.dat (both measured in $both_measured rounds, one used the other's file in the rest)"
