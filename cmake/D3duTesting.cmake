@@ -17,10 +17,10 @@ else()
 endif()
 include(GoogleTest)
 
-# The x86_64 Windows test programs run under Wine, through a wrapper that
-# gives them a Wine prefix shared by this build tree's test runs. The i686
-# ones are built and linked only: these machines cannot run 32-bit programs.
-if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"
+# The Windows test programs of both architectures run under Wine, through a
+# wrapper that gives them a Wine prefix shared by this build tree's test
+# runs (wine64 hands the i686 ones to the 32-bit loader in that prefix).
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i686)$"
    AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/tests/wine/run_under_wine.sh ${CMAKE_BINARY_DIR}/wine-tests)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Times a start of the enumeration layer on the real platform: builds the
-# Windows x86_64 start-up benchmark (preset mingw64) and runs it under Wine
-# in a fresh prefix of its own, on the virtual desktop. From a fresh Debian
-# machine: installs what is missing first. Not part of the test command.
+# Windows start-up benchmark (preset mingw64, or mingw32 for the 32-bit
+# build) and runs it under Wine in a fresh prefix of its own, on the virtual
+# desktop. From a fresh Debian machine: installs what is missing first. Not
+# part of the test command.
 #
-#   scripts/bench_wine.sh [--build-dir DIR] [--fresh-runs N] [BENCHMARK OPTIONS]
-#     --build-dir DIR   where to build (default: build/bench-wine)
+#   scripts/bench_wine.sh [--preset P] [--build-dir DIR] [--fresh-runs N] [BENCHMARK OPTIONS]
+#     --preset P        mingw64 (default) or mingw32
+#     --build-dir DIR   where to build (default: build/bench-wine, or
+#                       build/bench-wine32 for mingw32)
 #     --fresh-runs N    also time N starts of fresh processes, each doing one
 #                       figure only (cold, warm, floor, swprobe); default 5
 #     BENCHMARK OPTIONS are passed on: --rounds N (default 15), --file-cycles N
@@ -14,10 +17,15 @@
 # line, then the fresh-process figures as a table and one JSON line.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
-build=$repository/build/bench-wine
+preset=mingw64
+build=
 fresh_runs=5
 while [ $# -gt 0 ]; do
   case $1 in
+    --preset)
+      [[ ${2:-} =~ ^mingw(64|32)$ ]] || { echo "bench_wine.sh: --preset is mingw64 or mingw32" >&2; exit 2; }
+      preset=$2
+      shift 2 ;;
     --build-dir)
       [ $# -ge 2 ] || { echo "bench_wine.sh: --build-dir needs a folder" >&2; exit 2; }
       build=$2
@@ -30,18 +38,23 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-"$repository/scripts/install_deps.sh" cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64 \
-  wine wine64 xvfb
+arch=x86_64 compiler=g++-mingw-w64-x86-64
+[ "$preset" = mingw64 ] || arch=i686 compiler=g++-mingw-w64-i686
+build=${build:-$repository/build/bench-wine$([ "$preset" = mingw64 ] || echo 32)}
+wine32=()
+[ "$arch" = x86_64 ] || wine32=(wine32:i386)
+"$repository/scripts/install_deps.sh" cmake ninja-build nlohmann-json3-dev "$compiler" wine wine64 xvfb \
+  ${wine32[@]+"${wine32[@]}"}
 
 source "$repository/scripts/wine/wine_env.sh"
-if ! wine_can_run; then
+if ! wine_can_run "$arch"; then
   echo "bench_wine.sh: cannot run Windows programs here: $WINE_SKIP_REASON" >&2
   exit 1
 fi
 
 echo "Building wine_startup_bench.exe in $build ..." >&2
 # Tests off: the benchmark needs neither GoogleTest nor the test programs.
-(cd "$repository" && cmake --preset mingw64 -B "$build" -DD3DU_BUILD_TESTS=OFF -DD3DU_BUILD_BENCHMARKS=ON \
+(cd "$repository" && cmake --preset "$preset" -B "$build" -DD3DU_BUILD_TESTS=OFF -DD3DU_BUILD_BENCHMARKS=ON \
   >/dev/null)
 if ! log=$(cmake --build "$build" --target wine_startup_bench 2>&1); then
   echo "$log" >&2
@@ -61,7 +74,7 @@ wine_prefix_create "$work"
 echo "date:    $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores," \
   "$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo); $(uname -sr)"
-echo "wine:    $("$WINE64" --version 2>/dev/null) ($(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo '?'))"
+echo "wine:    $("$WINE64" --version 2>/dev/null) ($(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo '?')), $arch program"
 echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 echo
 program=$build/bench/wine_startup_bench.exe

@@ -28,10 +28,16 @@ wine_packages=(
   xauth
   jq
 )
-# A script that needs only some packages (or others) names them instead.
+# A script that needs only some packages (or others) names them instead;
+# wine32:i386 among them is installed as below, where it can run.
+wine32=1
 if [ $# -gt 0 ]; then
-  packages=("$@")
+  packages=()
   wine_packages=()
+  wine32=0
+  for package in "$@"; do
+    if [ "$package" = wine32:i386 ]; then wine32=1; else packages+=("$package"); fi
+  done
 fi
 
 # Sets `missing` to those of the packages named that are not installed.
@@ -53,7 +59,7 @@ install() {
       "$@" >/dev/null
 }
 
-find_missing "${packages[@]}"
+find_missing ${packages[@]+"${packages[@]}"}
 if [ ${#missing[@]} -gt 0 ]; then install "${missing[@]}"; fi
 
 find_missing "${wine_packages[@]}"
@@ -62,15 +68,21 @@ if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
 fi
 
 # The i686 programs need Debian's 32-bit Wine: its loader runs them in the
-# same 64-bit prefix (WoW64). It needs the i386 architecture; a machine that
-# cannot have it still runs the x86_64 tests, and the i686 ones say why they
-# were skipped.
-if [ ${#wine_packages[@]} -gt 0 ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386 2>/dev/null || true
-  fi
-  find_missing wine32:i386
-  if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
-    echo "Could not install wine32:i386: the i686 tests under Wine will be skipped" >&2
+# same 64-bit prefix (WoW64). It needs the i386 architecture and a kernel
+# that runs 32-bit programs; where either is missing the x86_64 tests still
+# run, and the i686 ones say why they were skipped. A kernel without 32-bit
+# programs gets no 32-bit packages: some 360 of them that could never run.
+if [ "$wine32" = 1 ]; then
+  source "$(dirname "$0")/wine/wine_env.sh"
+  if ! kernel_runs_i386; then
+    echo "This kernel does not run 32-bit programs: the i686 tests under Wine will be skipped" >&2
+  else
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      dpkg --add-architecture i386 2>/dev/null || true
+    fi
+    find_missing wine32:i386
+    if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
+      echo "Could not install wine32:i386: the i686 tests under Wine will be skipped" >&2
+    fi
   fi
 fi

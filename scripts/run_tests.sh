@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every test, from a fresh Debian machine: installs what is missing, then
 # builds and tests the native debug build and the sanitizer build, builds
-# both Windows cross builds, checks what they ship and runs the x86_64 one's
-# tests under Wine (skipped, saying why, where Wine cannot run; 32-bit
-# programs cannot run here), then replays the fuzz inputs and fuzzes with a
-# fixed seed.
+# both Windows cross builds, checks what they ship and runs the tests of each
+# under Wine, then those of one d3dx.dat for both (skipped, saying why, where
+# Wine or its 32-bit loader cannot run), then replays the fuzz inputs and
+# fuzzes with a fixed seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,11 +26,18 @@ done
 echo "== Windows programs: what the cross builds ship"
 tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686
 
-echo "== mingw64: tests under Wine"
-tests/wine/run_wine_tests.sh
-
-echo "== mingw64: setup.exe driven under Wine"
-tests/wine/setup_dialog_test.sh build/mingw64
+# Every Wine prefix of this run is a copy of one made once.
+D3DU_WINE_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/d3du-wine-template.XXXXXX")
+export D3DU_WINE_TEMPLATE
+trap 'rm -rf "$D3DU_WINE_TEMPLATE"' EXIT
+for preset in mingw64 mingw32; do
+  echo "== $preset: tests under Wine"
+  tests/wine/run_wine_tests.sh "build/$preset" build/dev
+  echo "== $preset: setup.exe driven under Wine"
+  tests/wine/setup_dialog_test.sh "build/$preset"
+done
+echo "== mingw64 and mingw32: one d3dx.dat"
+tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
 
 echo "== fuzz"
 scripts/fuzz.sh

@@ -4,23 +4,78 @@
 # a null ALSA default so that DirectSound reports devices.
 #
 #   source scripts/wine/wine_env.sh
-#   wine_can_run || { echo "skipped: $WINE_SKIP_REASON"; exit 0; }
-#   wine_prefix_create DIR        # DIR/prefix, DIR/home; a few seconds
+#   wine_can_run [ARCH] || { echo "skipped: $WINE_SKIP_REASON"; exit 0; }
+#   wine_prefix_create DIR        # DIR/prefix, DIR/home
 #   wine_run DIR PROGRAM.exe ARGS # exit code of the program is kept
+#
+# Both architectures run through wine64: it hands a 32-bit program to the
+# 32-bit loader in the same prefix (WoW64), so one prefix serves both.
+#
+# A new prefix costs half a minute or more and most of a gigabyte. When
+# D3DU_WINE_TEMPLATE names a folder (scripts/run_tests.sh sets one per run),
+# the first wine_prefix_create makes a template prefix there and every call
+# gets a copy of it.
 
 WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINE32=${WINE32:-${WINE64%/*}/wine}
 WINE_DESKTOP_SIZE=${WINE_DESKTOP_SIZE:-1024x768}
 
-# True when this machine can run 64-bit Windows programs under Wine with a
-# virtual X display; otherwise sets WINE_SKIP_REASON.
+# True when this machine can run Windows programs of architecture ARCH
+# (x86_64, the default, or i686) under Wine with a virtual X display;
+# otherwise sets WINE_SKIP_REASON.
 wine_can_run() {
+  local arch=${1:-x86_64}
   WINE_SKIP_REASON=
   if [ ! -x "$WINE64" ]; then
     WINE_SKIP_REASON="Wine is not installed ($WINE64 missing; Debian packages wine, wine64)"
   elif ! command -v xvfb-run >/dev/null 2>&1; then
     WINE_SKIP_REASON="xvfb-run is not installed (Debian package xvfb)"
+  elif [ "$arch" = i686 ]; then
+    if ! kernel_runs_i386; then
+      WINE_SKIP_REASON="this Linux kernel does not run 32-bit programs, so neither can the 32-bit Wine"
+    elif ! "$WINE32" --version >/dev/null 2>&1; then
+      WINE_SKIP_REASON="the 32-bit Wine is not installed ($WINE32 does not run; Debian package wine32:i386)"
+    fi
+  elif [ "$arch" != x86_64 ]; then
+    WINE_SKIP_REASON="no Wine for architecture $arch"
   fi
   [ -z "$WINE_SKIP_REASON" ]
+}
+
+# True when the kernel runs 32-bit x86 programs. Some kernels are built or
+# started without them (a guest of some hypervisors, ia32_emulation=0); the
+# shell then says "cannot execute", which looks like a missing file. The
+# probe is the smallest such program, which only exits 0; it needs no 32-bit
+# library, so it tells the kernel apart from the packages.
+kernel_runs_i386() {
+  local probe status
+  probe=$(mktemp "${TMPDIR:-/tmp}/i386-probe.XXXXXX") || return 1
+  # ELF header, one loadable segment at 0x08048000, then
+  # mov eax, 1 (exit); xor ebx, ebx; int 0x80.
+  printf '%b' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+    '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+    '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
+    '\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08' \
+    '\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00' \
+    '\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe" &&
+    chmod 700 "$probe" && "$probe" 2>/dev/null
+  status=$?
+  rm -f "$probe"
+  return "$status"
+}
+
+# The architecture of Windows program $1, x86_64 or i686, from the machine
+# field of its PE header; fails for anything else.
+wine_program_arch() {
+  local pe machine
+  pe=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') && [ -n "$pe" ] || return 1
+  [ "$(od -An -c -j"$pe" -N4 "$1" | tr -d ' ')" = 'PE\0\0' ] || return 1
+  machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')
+  case $machine in
+    8664) echo x86_64 ;;
+    014c) echo i686 ;;
+    *) return 1 ;;
+  esac
 }
 
 # Runs a command with the environment of prefix folder $1 on a fresh virtual
@@ -33,7 +88,17 @@ wine_in() {
     xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }
 
+# Makes a new prefix and HOME in folder $1, from the template when there is one.
 wine_prefix_create() {
+  local dir=$1
+  if [ -n "${D3DU_WINE_TEMPLATE:-}" ]; then
+    wine_prefix_from_template "$D3DU_WINE_TEMPLATE" "$dir"
+  else
+    wine_prefix_make "$dir"
+  fi
+}
+
+wine_prefix_make() {
   local dir=$1
   mkdir -p "$dir/home"
   printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$dir/home/.asoundrc"
@@ -44,6 +109,37 @@ wine_prefix_create() {
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f &&
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d '$WINE_DESKTOP_SIZE' /f &&
     '${WINE64%/*}/wineserver' -w" >/dev/null 2>&1
+}
+
+# Copies the template prefix of folder $1 into folder $2, making the template
+# first if no one has (callers in parallel wait for the first). The Windows
+# system folders, most of a prefix's size, are hard links: Wine loads its
+# own DLLs from its installation and never writes these copies, so sharing
+# them costs nothing and risks nothing. Everything else, the registry and
+# the Windows directory where d3dx.dat lands included, is copied.
+wine_prefix_from_template() {
+  local template=$1 dir=$2 windows=drive_c/windows
+  mkdir -p "$template" || return 1
+  (
+    flock 8
+    if [ ! -e "$template/ready" ]; then
+      rm -rf "$template/prefix" "$template/home"
+      wine_prefix_make "$template" 8>&- && [ -d "$template/prefix/$windows/system32" ] &&
+        touch "$template/ready"
+    fi
+  ) 8>"$template/lock"
+  if [ ! -e "$template/ready" ]; then
+    echo "wine_env: the template prefix in $template could not be made" >&2
+    return 1
+  fi
+  mkdir -p "$dir/prefix" && cp -a "$template/home" "$dir/" &&
+    tar -C "$template/prefix" --anchored --exclude="./$windows/system32" --exclude="./$windows/syswow64" \
+      -cf - . | tar -C "$dir/prefix" -xf - &&
+    for system in system32 syswow64; do
+      if [ -d "$template/prefix/$windows/$system" ]; then
+        cp -al "$template/prefix/$windows/$system" "$dir/prefix/$windows/" || return 1
+      fi
+    done
 }
 
 # The prefix's Windows directory, where d3dx.dat lands.

@@ -15,8 +15,9 @@
 #   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
 #
 # WINDOWS_BUILD holds tools/devinfo/devinfo.exe and tools/d3dx-view.exe
-# (x86_64), LINUX_BUILD tools/d3dx-view. Exit 0 also when the machine cannot run Wine: the
-# reason is printed and the test counts as skipped.
+# (either architecture), LINUX_BUILD tools/d3dx-view. Exit 0 also when the
+# machine cannot run the build's programs under Wine: the reason is printed
+# and the test counts as skipped.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -28,8 +29,10 @@ view_exe=$1/tools/d3dx-view.exe
 view=$2/tools/d3dx-view
 
 source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
-if ! wine_can_run; then
-  echo "SKIPPED: devinfo under Wine: $WINE_SKIP_REASON"
+[ -f "$devinfo" ] || { echo "FAIL: $devinfo is not built" >&2; exit 1; }
+arch=$(wine_program_arch "$devinfo") || { echo "FAIL: $devinfo is not a Windows program" >&2; exit 1; }
+if ! wine_can_run "$arch"; then
+  echo "SKIPPED: devinfo under Wine ($arch): $WINE_SKIP_REASON"
   exit 0
 fi
 if ! command -v jq >/dev/null 2>&1; then
@@ -47,26 +50,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-pass() { echo "ok: $1"; }
-fail() {
-  echo "FAIL: $1" >&2
-  failures=$((failures + 1))
-}
-# expect DESCRIPTION FILE JQ-FILTER [jq options]: the filter must yield true.
-expect() {
-  local what=$1 file=$2 filter=$3
-  shift 3
-  if jq -e "$@" "$filter" "$file" >/dev/null; then pass "$what"; else fail "$what"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 wine_prefix_create "$work"
 cache=$(wine_windows_dir "$work")/d3dx.dat
 [ ! -e "$cache" ] || { echo "FAIL: a new prefix already holds $cache" >&2; exit 1; }
 
-# The calls by which the layer measures the software rasterizer, as Wine's
-# DirectDraw trace names them.
-measuring='trace:ddraw:[A-Za-z0-9_]*(CreateSurface|CreateDevice|EnumZBufferFormats|EnumTextureFormats)\b'
 # run_devinfo N: report N, its trace, and in `measured` the count of
 # measuring calls in that trace.
 run_devinfo() {
@@ -78,7 +67,7 @@ run_devinfo() {
   else
     fail "run $n: devinfo.exe --json exits $status"
   fi
-  measured=$(grep -cE "$measuring" "$work/trace$n.txt" || true)
+  measured=$(measuring_calls "$work/trace$n.txt")
 }
 
 # --- First run: nothing cached yet.
@@ -172,22 +161,8 @@ if [ -f "$cache" ]; then
   cp -p "$cache" "$work/d3dx.dat.first"
   stamp=$(stat -c %y "$cache")
   run_devinfo 2
-  measured2=$measured
-  if [ "$measured2" -eq 0 ]; then
-    pass "run 2 measured nothing: no surface, device or format call in Wine's trace"
-  else
-    fail "run 2 measured again: $measured2 traced surface, device and format calls"
-  fi
-  if cmp -s "$work/report1.json" "$work/report2.json"; then
-    pass "run 2 reports exactly what run 1 reported"
-  else
-    fail "run 2 reports differently: $(diff "$work/report1.json" "$work/report2.json" | head -5)"
-  fi
-  if cmp -s "$work/d3dx.dat.first" "$cache" && [ "$(stat -c %y "$cache")" = "$stamp" ]; then
-    pass "d3dx.dat is byte for byte as run 1 left it, not even rewritten"
-  else
-    fail "run 2 changed d3dx.dat"
-  fi
+  expect_cache_used "run 2" "$measured" "$work/report1.json" "$work/report2.json" \
+    "$work/d3dx.dat.first" "$cache" "$stamp"
 fi
 
 if [ "$failures" -ne 0 ]; then

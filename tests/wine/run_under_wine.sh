@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine: the emulator that CTest puts in
-# front of every test command of the mingw64 build (cmake/D3duTesting.cmake).
+# front of every test command of the mingw64 and mingw32 builds
+# (cmake/D3duTesting.cmake).
 #
 #   tests/wine/run_under_wine.sh DIR PROGRAM.exe ARGS...
 #
@@ -21,7 +22,7 @@ dir=$1
 shift
 
 source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
-if ! wine_can_run; then
+if ! wine_can_run "$(wine_program_arch "$1" || echo x86_64)"; then
   echo "run_under_wine: cannot run Windows programs here: $WINE_SKIP_REASON" >&2
   exit 1
 fi

@@ -6,8 +6,9 @@
 #
 #   tests/wine/setup_dialog_test.sh [BUILD_DIR] [TEST...]
 #
-# BUILD_DIR is a built mingw64 tree (default: build/mingw64). Without Wine it
-# says why the tests were skipped and exits 0. Exits 1 when a test fails.
+# BUILD_DIR is a built mingw64 or mingw32 tree (default: build/mingw64).
+# Where the build's programs cannot run under Wine it says why the tests were
+# skipped and exits 0. Exits 1 when a test fails.
 set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
@@ -17,8 +18,12 @@ build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
 shift $(($# > 0 ? 1 : 0))
 
 source "$repository/scripts/wine/wine_env.sh"
-if ! wine_can_run; then
-  echo "setup dialog under Wine: skipped: $WINE_SKIP_REASON"
+arch=$(wine_program_arch "$build/app/setup.exe") || {
+  echo "setup dialog under Wine: $build/app/setup.exe is not a built Windows program" >&2
+  exit 1
+}
+if ! wine_can_run "$arch"; then
+  echo "setup dialog under Wine ($arch): skipped: $WINE_SKIP_REASON"
   exit 0
 fi
 for program in app/setup.exe tools/devinfo/devinfo.exe tests/wine/setup_driver.exe; do
@@ -304,7 +309,7 @@ for test in "${tests[@]}"; do
   esac
   if [ $failed_here = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
 done
-echo "setup dialog under Wine: $failures failed, $((SECONDS - started)) s"
+echo "setup dialog under Wine ($arch): $failures failed, $((SECONDS - started)) s"
 if [ $failures = 0 ]; then
   rm -rf "$root"
 else
