@@ -25,6 +25,9 @@ enum class PosixCall {
   kClose,
   kUnlink,
   kRename,
+  kRead,
+  kWrite,
+  kFsync,
   kCount
 };
 

@@ -126,9 +126,15 @@ int SysMunmap(void* addr, size_t length) {
   D3DU_POSIX_FAULT(host::PosixCall::kMunmap, -1);
   return ::munmap(addr, length);
 }
+// Linux releases the descriptor even when close reports an error (a full
+// disk on a network file system, say), so an injected failure releases it
+// too: a kept descriptor would keep its lock.
 int SysClose(int fd) {
-  D3DU_POSIX_FAULT(host::PosixCall::kClose, -1);
-  return ::close(fd);
+  const int injected = host::TakePosixFault(host::PosixCall::kClose);
+  const int result = ::close(fd);
+  if (injected == 0) return result;
+  errno = injected;
+  return -1;
 }
 int SysUnlink(const char* path) {
   D3DU_POSIX_FAULT(host::PosixCall::kUnlink, -1);
@@ -138,6 +144,18 @@ int SysRename(const char* from, const char* to, bool replace) {
   D3DU_POSIX_FAULT(host::PosixCall::kRename, -1);
   if (replace) return ::rename(from, to);
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+ssize_t SysRead(int fd, void* buffer, size_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kRead, -1);
+  return ::read(fd, buffer, size);
+}
+ssize_t SysWrite(int fd, const void* buffer, size_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kWrite, -1);
+  return ::write(fd, buffer, size);
+}
+int SysFsync(int fd) {
+  D3DU_POSIX_FAULT(host::PosixCall::kFsync, -1);
+  return ::fsync(fd);
 }
 
 #undef D3DU_POSIX_FAULT
@@ -173,7 +191,9 @@ HandleObject* Lookup(HANDLE handle, HandleKind kind) {
 // truncation must wait until the share lock is held.
 int OpenForDisposition(const std::string& path, int accessFlags, DWORD disposition,
                        bool* existed) {
-  const int base = accessFlags | O_CLOEXEC;
+  // A FIFO would hold the open until its other end appears; Windows has none
+  // in its file system, and the caller learns what it got from GetFileType.
+  const int base = accessFlags | O_CLOEXEC | O_NONBLOCK;
   switch (disposition) {
     case CREATE_NEW:
       *existed = false;
@@ -387,8 +407,9 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   const std::string path = HostPath(fileName);
   // Windows refuses to delete a file that another handle holds without
   // sharing; POSIX would unlink it from under its holder, which then goes on
-  // writing a file nobody can open again. Take the holder's lock first.
-  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  // writing a file nobody can open again. Take the holder's lock first. A
+  // link is deleted itself, whoever holds what it points at.
+  const int fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd >= 0) {
     if (SysFlock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int e = errno;
@@ -412,7 +433,7 @@ namespace {
 // Flushes a file or folder to the disk; a folder must be flushed for a
 // rename in it to survive a power loss.
 int SyncPath(const std::string& path, int openFlags) {
-  const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   const int result = ::fsync(fd);
   const int e = errno;
@@ -477,4 +498,94 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   if (buffer == nullptr || size < needed) return static_cast<UINT>(needed);
   std::memcpy(buffer, dir.c_str(), needed);
   return static_cast<UINT>(dir.size());
+}
+
+namespace {
+
+// The file a ReadFile or WriteFile call works on, or null with the last error
+// set when the handle or the arguments are unusable.
+HandleObject* StreamTarget(HANDLE file, LPCVOID buffer, DWORD size, LPOVERLAPPED overlapped) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return nullptr;
+  if (overlapped != nullptr || (buffer == nullptr && size != 0)) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  return object;
+}
+
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                     LPOVERLAPPED overlapped) {
+  if (read != nullptr) *read = 0;
+  HandleObject* object = StreamTarget(file, buffer, size, overlapped);
+  if (object == nullptr) return FALSE;
+  char* bytes = static_cast<char*>(buffer);
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t got = SysRead(object->fd, bytes + done, size - done);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (read != nullptr) *read = done;
+      FailWithErrno(errno);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(got);
+  }
+  if (read != nullptr) *read = done;
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                      LPOVERLAPPED overlapped) {
+  if (written != nullptr) *written = 0;
+  HandleObject* object = StreamTarget(file, buffer, size, overlapped);
+  if (object == nullptr) return FALSE;
+  const char* bytes = static_cast<const char*>(buffer);
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t put = SysWrite(object->fd, bytes + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (written != nullptr) *written = done;
+      // write() reports a full disk as a short write first and ENOSPC only
+      // on the next call; either way the data did not all arrive.
+      FailWithErrno(put == 0 ? ENOSPC : errno);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(put);
+  }
+  if (written != nullptr) *written = done;
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return FALSE;
+  if (SysFsync(object->fd) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE file) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (SysFstat(object->fd, &st) != 0) {
+    FailWithErrno(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  t_lastError = ERROR_SUCCESS;
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+  // A block device is a disk only to the system; to a program it is no file.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }

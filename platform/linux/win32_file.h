@@ -9,6 +9,8 @@
 //  - MapViewOfFile maps the file shared, so writes reach the file without an
 //    explicit flush.
 //  - A backslash in a path is a separator.
+//  - Opening never waits: a FIFO opens at once, whether or not its other
+//    end is open (GetFileType then tells it from a file).
 //  - GetWindowsDirectoryA reports the folder the host names (host_settings.h).
 // Every call sets the thread's last error on failure, with the platform's
 // error numbers.
@@ -35,6 +37,10 @@
 
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000u
+// Opens a link itself instead of what it points at. CREATE_NEW never follows
+// a link here whether or not it is given (the name must not exist at all);
+// the substitute honours it for no other disposition.
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
@@ -60,6 +66,25 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName);
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// Stream calls on a file handle. Overlapped (asynchronous) calls are not
+// provided: `overlapped` must be null. ReadFile reads until `size` bytes or the
+// end of the file; at the end it succeeds with nothing read. WriteFile writes
+// everything or fails, reporting in `written` what reached the file.
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                      LPOVERLAPPED overlapped);
+// Returns once the file's data are on the disk.
+BOOL WINAPI FlushFileBuffers(HANDLE file);
+// What a handle is open on: a file or folder on a disk, a character device
+// or a pipe (a FIFO or socket). FILE_TYPE_UNKNOWN with the last error set for
+// a handle that is not one.
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+DWORD WINAPI GetFileType(HANDLE file);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD errorCode);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
