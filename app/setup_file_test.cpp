@@ -235,15 +235,49 @@ TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
   "SOUNDDRIVER: [0] Example Sound Device" EOL
 
 #ifdef _WIN32
-#define INJECT_FAULT(call, error) GTEST_SKIP() << "only the Linux substitute takes injected faults"
+#define INJECT_FAULT_AT(call, nth, error) \
+  GTEST_SKIP() << "only the Linux substitute takes injected faults"
 #else
-#define INJECT_FAULT(call, error) host::FailPosixCall(host::PosixCall::call, 1, error)
+#define INJECT_FAULT_AT(call, nth, error) host::FailPosixCall(host::PosixCall::call, nth, error)
 #endif
+#define INJECT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
 
+// A symbolic link to a file. The C++ library of the Windows build has no
+// links, so there the platform makes them.
 void Link(const char* target, const char* link) {
+#ifdef _WIN32
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkA(link, target, kUnprivileged)) {
+    GTEST_SKIP() << "no link can be made here: error " << GetLastError();
+  }
+  // Wine reports success and makes nothing.
+  const DWORD attributes = GetFileAttributesA(link);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "the platform said it made a link but made none";
+  }
+#else
   std::error_code error;
   std::filesystem::create_symlink(target, link, error);
   if (error) GTEST_SKIP() << "no link can be made here: " << error.message();
+#endif
+}
+
+// What a name in the working folder is: a link (with its target where the
+// C++ library can tell it), a file with its bytes, a folder or another kind.
+std::string Describe(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(path.string().c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return "link";
+  }
+#endif
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path);
+  if (std::filesystem::is_symlink(status)) {
+    return "link to " + std::filesystem::read_symlink(path).string();
+  }
+  if (std::filesystem::is_regular_file(status)) return "file: " + LoadText(path.string());
+  if (std::filesystem::is_directory(status)) return "folder";
+  return "special file";
 }
 
 void Fifo(const char* name) {
@@ -305,11 +339,16 @@ const HostileCase kHostileCases[] = {
     {"NewFileIsADanglingLink", [] { Link("missing.txt", "setup.cfg.new"); }, nullptr, true, true},
     {"NewFileIsAFifo", [] { Fifo("setup.cfg.new"); }, nullptr, true, true},
     {"NewFileLinksToADevice", [] { DeviceLink("setup.cfg.new"); }, nullptr, true, true},
-    {"NewFileLinksToAFileAndTheMoveFails", [] { Link("target.txt", "setup.cfg.new"); },
-     [] { INJECT_FAULT(kRename, EIO); }, true, false},
-    // Stands for a link that appears between the removal and the creation.
-    {"NewFileLinkCannotBeRemoved", [] { Link("target.txt", "setup.cfg.new"); },
-     [] { INJECT_FAULT(kUnlink, EACCES); }, true, false},
+    {"NewFileLinksToAFileAndTheFinalMoveFails", [] { Link("target.txt", "setup.cfg.new"); },
+     [] { INJECT_FAULT_AT(kRename, 2, EIO); }, true, false},
+    {"NewFileLinkCannotBeReplaced", [] { Link("target.txt", "setup.cfg.new"); },
+     [] { INJECT_FAULT_AT(kRename, 1, EACCES); }, true, false},
+    {"NewFileAndSpareBothTaken",
+     [] {
+       Link("target.txt", "setup.cfg.new");
+       Link("target.txt", "setup.cfg.tmp");
+     },
+     nullptr, true, false},
     {"DiskFullOnWrite", [] {}, [] { INJECT_FAULT(kWrite, ENOSPC); }, true, false},
     {"DiskFullOnFlush", [] {}, [] { INJECT_FAULT(kFsync, ENOSPC); }, true, false},
     {"DiskFullOnClose", [] {}, [] { INJECT_FAULT(kClose, ENOSPC); }, true, false},
@@ -317,21 +356,11 @@ const HostileCase kHostileCases[] = {
 
 class HostileFolderTest : public InWorkingFolder<::testing::TestWithParam<HostileCase>> {
  protected:
-  // Each name in the folder with what it is: a link's target, a file's bytes.
+  // Each name in the folder with what it is.
   static std::map<std::string, std::string> Folder() {
     std::map<std::string, std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      const std::string name = entry.path().filename().string();
-      const std::filesystem::file_status status = entry.symlink_status();
-      if (std::filesystem::is_symlink(status)) {
-        entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-      } else if (std::filesystem::is_regular_file(status)) {
-        entries[name] = "file: " + LoadText(name);
-      } else if (std::filesystem::is_directory(status)) {
-        entries[name] = "folder";
-      } else {
-        entries[name] = "special file";
-      }
+      entries[entry.path().filename().string()] = Describe(entry.path());
     }
     return entries;
   }
