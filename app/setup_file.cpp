@@ -4,7 +4,13 @@
 //   MODE:        [index] WIDTHxHEIGHTxDEPTH
 //   SOUNDDRIVER: [position] description      or  SOUNDDRIVER: [-1] DISABLED
 //
-// The game reads this byte layout, so it never changes.
+// The game reads this byte layout, so it never changes. Lines end as the
+// platform's text files do.
+//
+// The folder is the player's, so whatever lies there under our names may be
+// hostile: a link to another file, a FIFO, a device. The file is read only
+// when it is a plain file, and only up to a bound; it is written only into a
+// file this program has just created.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +23,37 @@ const char kSetupFileName[] = "setup.cfg";
 // The new file is written beside the old one and moved over it only when
 // complete, so an interrupted write leaves the old file, never a torn one.
 const char kNewSetupFileName[] = "setup.cfg.new";
+// Where the new file is made when something else holds its name.
+const char kSpareSetupFileName[] = "setup.cfg.tmp";
+
+#ifdef _WIN32
+const char kLineEnd[] = "\r\n";
+#else
+const char kLineEnd[] = "\n";
+#endif
+
+// Far more than three lines of this program's can hold; the rest of a larger
+// file is not read.
+constexpr DWORD kMaxSetupFileSize = 64 * 1024;
+
+// The file as read at start-up.
+char fileBytes[kMaxSetupFileSize];
+
+// Characters of a file held in memory, read one at a time as from a stream.
+class TextReader {
+ public:
+  TextReader(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  // The next character as an unsigned char, or EOF at the end.
+  int Get() { return next_ < size_ ? static_cast<unsigned char>(bytes_[next_++]) : EOF; }
+  // Puts back the character the last Get returned; only after one that was
+  // not EOF.
+  void Unget() { --next_; }
+
+ private:
+  const char* bytes_;
+  size_t size_;
+  size_t next_ = 0;
+};
 
 // The last token read; it keeps its content from one search to the next.
 char tokenBuffer[kTextSize];
@@ -29,68 +66,68 @@ bool IsWhiteSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) !=
 // longer token than the buffer holds is cut to its first 255 characters and
 // the rest of it is skipped, so it can neither overrun the buffer nor be
 // taken for a second token. False at the end of the file.
-bool ReadToken(FILE* file) {
+bool ReadToken(TextReader* in) {
   int c;
   do {
-    c = std::fgetc(file);
+    c = in->Get();
   } while (c != EOF && IsWhiteSpace(c));
   if (c == EOF) return false;
   size_t length = 0;
   while (c != EOF && !IsWhiteSpace(c)) {
     if (length < sizeof(tokenBuffer) - 1) tokenBuffer[length++] = static_cast<char>(c);
-    c = std::fgetc(file);
+    c = in->Get();
   }
   tokenBuffer[length] = '\0';
-  if (c != EOF) std::ungetc(c, file);
+  if (c != EOF) in->Unget();
   return true;
 }
 
-bool FindKeyword(FILE* file, const char* keyword) {
+bool FindKeyword(TextReader* in, const char* keyword) {
   while (std::strcmp(tokenBuffer, keyword) != 0) {
-    if (!ReadToken(file)) return false;
+    if (!ReadToken(in)) return false;
   }
   return true;
 }
 
-bool SkipPast(FILE* file, char wanted) {
+bool SkipPast(TextReader* in, char wanted) {
   for (;;) {
-    const int c = std::fgetc(file);
+    const int c = in->Get();
     if (c == EOF) return false;
     if (c == wanted) return true;
   }
 }
 
-bool DropCharacters(FILE* file, int count) {
+bool DropCharacters(TextReader* in, int count) {
   for (int i = 0; i < count; ++i) {
-    if (std::fgetc(file) == EOF) return false;
+    if (in->Get() == EOF) return false;
   }
   return true;
 }
 
 // A signed decimal number after optional white space, as "%d" reads it, but
 // one that does not fit in an int is refused instead of being undefined.
-NumberRead ReadInteger(FILE* file, int* value) {
+NumberRead ReadInteger(TextReader* in, int* value) {
   int c;
   do {
-    c = std::fgetc(file);
+    c = in->Get();
   } while (c != EOF && IsWhiteSpace(c));
   if (c == EOF) return NumberRead::kEndOfFile;
   bool negative = false;
   if (c == '-' || c == '+') {
     negative = c == '-';
-    c = std::fgetc(file);
+    c = in->Get();
     if (c == EOF) return NumberRead::kEndOfFile;
   }
   if (!std::isdigit(c)) {
-    std::ungetc(c, file);
+    in->Unget();
     return NumberRead::kNotANumber;
   }
   long long magnitude = 0;
   while (c != EOF && std::isdigit(c)) {
     if (magnitude <= 2147483648LL) magnitude = magnitude * 10 + (c - '0');
-    c = std::fgetc(file);
+    c = in->Get();
   }
-  if (c != EOF) std::ungetc(c, file);
+  if (c != EOF) in->Unget();
   const long long signedValue = negative ? -magnitude : magnitude;
   if (signedValue < -2147483648LL || signedValue > 2147483647LL) return NumberRead::kNotANumber;
   *value = static_cast<int>(signedValue);
@@ -100,16 +137,16 @@ NumberRead ReadInteger(FILE* file, int* value) {
 // The name after "[n]": one "]", one space, then the rest of the line (a
 // carriage return before the line feed is not part of it). False when the
 // bracket does not follow the number.
-bool ReadName(FILE* file, char (&name)[kTextSize]) {
-  int c = std::fgetc(file);
+bool ReadName(TextReader* in, char (&name)[kTextSize]) {
+  int c = in->Get();
   if (c != ']') {
-    if (c != EOF) std::ungetc(c, file);
+    if (c != EOF) in->Unget();
     return false;
   }
-  c = std::fgetc(file);
-  if (c != ' ' && c != EOF) std::ungetc(c, file);
+  c = in->Get();
+  if (c != ' ' && c != EOF) in->Unget();
   size_t length = 0;
-  for (c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+  for (c = in->Get(); c != EOF && c != '\n'; c = in->Get()) {
     if (length < sizeof(name) - 1) name[length++] = static_cast<char>(c);
   }
   if (length > 0 && name[length - 1] == '\r') --length;
@@ -117,30 +154,30 @@ bool ReadName(FILE* file, char (&name)[kTextSize]) {
   return true;
 }
 
-void ParseSetupFile(FILE* file) {
+void ParseSetupFile(TextReader* in) {
   tokenBuffer[0] = '\0';
 
-  if (!FindKeyword(file, "D3DDRIVER:") || !SkipPast(file, '[')) return;
+  if (!FindKeyword(in, "D3DDRIVER:") || !SkipPast(in, '[')) return;
   int handle = 0;
-  const NumberRead handleRead = ReadInteger(file, &handle);
+  const NumberRead handleRead = ReadInteger(in, &handle);
   if (handleRead == NumberRead::kEndOfFile) return;
-  if (handleRead == NumberRead::kOk && ReadName(file, parsedSetup.driverName)) {
+  if (handleRead == NumberRead::kOk && ReadName(in, parsedSetup.driverName)) {
     parsedSetup.driverRead = true;
     parsedSetup.driverHandle = handle;
   }
 
-  if (!FindKeyword(file, "MODE:") || !SkipPast(file, '[')) return;
+  if (!FindKeyword(in, "MODE:") || !SkipPast(in, '[')) return;
   int index = 0;
   int width = 0;
   int height = 0;
   int depth = 0;
-  const NumberRead indexRead = ReadInteger(file, &index);
-  if (indexRead == NumberRead::kEndOfFile || !DropCharacters(file, 2)) return;
-  const NumberRead widthRead = ReadInteger(file, &width);
-  if (widthRead == NumberRead::kEndOfFile || !DropCharacters(file, 1)) return;
-  const NumberRead heightRead = ReadInteger(file, &height);
-  if (heightRead == NumberRead::kEndOfFile || !DropCharacters(file, 1)) return;
-  const NumberRead depthRead = ReadInteger(file, &depth);
+  const NumberRead indexRead = ReadInteger(in, &index);
+  if (indexRead == NumberRead::kEndOfFile || !DropCharacters(in, 2)) return;
+  const NumberRead widthRead = ReadInteger(in, &width);
+  if (widthRead == NumberRead::kEndOfFile || !DropCharacters(in, 1)) return;
+  const NumberRead heightRead = ReadInteger(in, &height);
+  if (heightRead == NumberRead::kEndOfFile || !DropCharacters(in, 1)) return;
+  const NumberRead depthRead = ReadInteger(in, &depth);
   if (depthRead == NumberRead::kEndOfFile) return;
   if (indexRead == NumberRead::kOk && widthRead == NumberRead::kOk &&
       heightRead == NumberRead::kOk && depthRead == NumberRead::kOk && index >= 0 &&
@@ -152,47 +189,113 @@ void ParseSetupFile(FILE* file) {
     parsedSetup.modeBitsPerPixel = static_cast<DWORD>(depth);
   }
 
-  if (!FindKeyword(file, "SOUNDDRIVER:") || !SkipPast(file, '[')) return;
+  if (!FindKeyword(in, "SOUNDDRIVER:") || !SkipPast(in, '[')) return;
   int position = 0;
-  if (ReadInteger(file, &position) != NumberRead::kOk || position < -1) return;
-  const bool named = ReadName(file, parsedSetup.soundName);
+  if (ReadInteger(in, &position) != NumberRead::kOk || position < -1) return;
+  const bool named = ReadName(in, parsedSetup.soundName);
   if (named || position == -1) {
     parsedSetup.soundRead = true;
     parsedSetup.soundPosition = position;
   }
 }
 
+// Reads at most kMaxSetupFileSize bytes of setup.cfg into fileBytes; the
+// number read, or 0 when there is no plain file of that name to read. Opening
+// never waits for the other end of a FIFO, and a device is not read at all.
+DWORD LoadSetupFile() {
+  HANDLE file = CreateFileA(kSetupFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD size = 0;
+  if (GetFileType(file) != FILE_TYPE_DISK ||
+      !ReadFile(file, fileBytes, sizeof(fileBytes), &size, nullptr)) {
+    size = 0;
+  }
+  CloseHandle(file);
+  return size;
+}
+
+// Copies a name as "%.255s" would print it, with each carriage return and
+// line feed made a space: one would end the line early and give the file
+// more lines than the game reads.
+void CopyNameForLine(const char* name, char (&line)[kTextSize]) {
+  size_t length = 0;
+  for (; length < sizeof(line) - 1 && name[length] != '\0'; ++length) {
+    const char c = name[length];
+    line[length] = c == '\r' || c == '\n' ? ' ' : c;
+  }
+  line[length] = '\0';
+}
+
+// The three lines of the file for the present choice; false if they do not
+// fit, which names of at most 255 characters always do.
+bool FormatSetupFile(char (&text)[1024], DWORD* size) {
+  char name[kTextSize];
+  CopyNameForLine(deviceDescriptions[selectedDriver].name, name);
+  const VideoMode& mode = modeRecords[selectedMode];
+  int length =
+      std::snprintf(text, sizeof(text), "D3DDRIVER:   [%d] %s%sMODE:        [%d] %dx%dx%d%s",
+                    selectedDriver, name, kLineEnd, selectedMode, static_cast<int>(mode.width),
+                    static_cast<int>(mode.height), static_cast<int>(mode.bitsPerPixel), kLineEnd);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) return false;
+  const size_t used = static_cast<size_t>(length);
+  if (selectedSoundRecord != nullptr && soundEnabled != 0) {
+    CopyNameForLine(selectedSoundRecord->description, name);
+    length = std::snprintf(text + used, sizeof(text) - used, "SOUNDDRIVER: [%d] %s%s",
+                           selectedSoundPosition, name, kLineEnd);
+  } else {
+    length =
+        std::snprintf(text + used, sizeof(text) - used, "SOUNDDRIVER: [-1] DISABLED%s", kLineEnd);
+  }
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(text) - used) return false;
+  *size = static_cast<DWORD>(used + static_cast<size_t>(length));
+  return true;
+}
+
+// Creates `name` for writing; fails when anything at all has that name, a
+// link or FIFO included, and never opens what is there. The file may be
+// renamed while open.
+HANDLE CreateNewFile(const char* name) {
+  return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 }  // namespace
 
 void ReadSetupFile() {
   parsedSetup = SetupFileContents{};
-  FILE* file = std::fopen(kSetupFileName, "rt");
-  if (file == nullptr) return;
-  ParseSetupFile(file);
-  std::fclose(file);
+  TextReader in(fileBytes, LoadSetupFile());
+  ParseSetupFile(&in);
 }
 
 bool WriteSetupFile() {
-  // "c" makes the Windows C runtime commit the data to the disk when the
-  // stream is flushed; other C libraries ignore it.
-  FILE* file = std::fopen(kNewSetupFileName, "wtc");
-  if (file == nullptr) return false;
-  bool written = std::fprintf(file, "D3DDRIVER:   [%d] %.255s\n", selectedDriver,
-                              deviceDescriptions[selectedDriver].name) >= 0;
-  const VideoMode& mode = modeRecords[selectedMode];
-  written = std::fprintf(file, "MODE:        [%d] %dx%dx%d\n", selectedMode,
-                         static_cast<int>(mode.width), static_cast<int>(mode.height),
-                         static_cast<int>(mode.bitsPerPixel)) >= 0 &&
-            written;
-  if (selectedSoundRecord != nullptr && soundEnabled != 0) {
-    written = std::fprintf(file, "SOUNDDRIVER: [%d] %.255s\n", selectedSoundPosition,
-                           selectedSoundRecord->description) >= 0 &&
-              written;
-  } else {
-    written = std::fputs("SOUNDDRIVER: [-1] DISABLED\n", file) >= 0 && written;
+  char text[1024];
+  DWORD size = 0;
+  if (!FormatSetupFile(text, &size)) return false;
+  // Creation insists on a new file, so nothing under the name is written
+  // through, whatever it is or whenever it appears.
+  HANDLE file = CreateNewFile(kNewSetupFileName);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    // Something holds the name: the remains of a run that was ended, or a
+    // planted link. Deleting it is not safe everywhere (Wine deletes what a
+    // link points at), so a new file of our own takes the name by a move,
+    // which replaces the name itself; the handle goes with the file.
+    file = CreateNewFile(kSpareSetupFileName);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!MoveFileExA(kSpareSetupFileName, kNewSetupFileName, MOVEFILE_REPLACE_EXISTING)) {
+      CloseHandle(file);
+      DeleteFileA(kSpareSetupFileName);
+      return false;
+    }
   }
-  written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
+  DWORD put = 0;
+  // A full disk shows in any of these: the write, the flush to the disk or
+  // the close.
+  bool written = WriteFile(file, text, size, &put, nullptr) && put == size;
+  written = written && FlushFileBuffers(file);
+  written = CloseHandle(file) && written;
   if (written) {
     written = MoveFileExA(kNewSetupFileName, kSetupFileName,
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 
 #include "app/setup_state.h"
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include "platform/linux/host_settings.h"
 #endif
 
@@ -24,8 +27,18 @@ namespace {
 #define EOL "\n"
 #endif
 
+void SaveText(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string LoadText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Each test runs in a fresh working folder, where setup.cfg lives.
-class SetupFileTest : public ::testing::Test {
+template <typename Base>
+class InWorkingFolder : public Base {
  protected:
   void SetUp() override {
     std::random_device random;
@@ -41,14 +54,6 @@ class SetupFileTest : public ::testing::Test {
 #endif
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
-  }
-
-  static void SaveText(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::string LoadText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // The choice of a machine whose device 1 and mode 5 are chosen.
@@ -68,6 +73,8 @@ class SetupFileTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path previous_;
 };
+
+using SetupFileTest = InWorkingFolder<::testing::Test>;
 
 TEST_F(SetupFileTest, WritesTheThreeLinesTheGameReadsAndReadsThemBack) {
   ChooseDriverModeAndSound("Example Display Adapter \\ Direct3D HAL", true);
@@ -180,5 +187,225 @@ TEST_F(SetupFileTest, DamagedFilesAreReadToWhereTheyBreakAndNeverOverrun) {
   ReadSetupFile();
   EXPECT_FALSE(parsedSetup.driverRead || parsedSetup.modeRead || parsedSetup.soundRead);
 }
+
+TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
+  struct Case {
+    const char* driver;
+    const char* sound;
+    const char* driverWritten;
+    const char* soundWritten;
+  };
+  const Case cases[] = {
+      {"Plain \\ HAL", "Plain Sound", "Plain \\ HAL", "Plain Sound"},
+      {"Two\nLines \\ HAL", "Sound\r\nCard", "Two Lines \\ HAL", "Sound  Card"},
+      {"\rStarts \\ ends\n", "\n", " Starts \\ ends ", " "},
+      // Every other byte stays as it is.
+      {"Tab\there \\ \xe9t\xe9", "Bell\a\x7f", "Tab\there \\ \xe9t\xe9", "Bell\a\x7f"},
+  };
+  for (const Case& c : cases) {
+    ChooseDriverModeAndSound(c.driver, true);
+    static SoundDeviceRecord sound;
+    std::strcpy(sound.description, c.sound);
+    selectedSoundRecord = &sound;
+    ASSERT_TRUE(WriteSetupFile()) << c.driver;
+    EXPECT_EQ(LoadText("setup.cfg"), std::string("D3DDRIVER:   [1] ") + c.driverWritten +
+                                         EOL "MODE:        [5] 640x480x16" EOL "SOUNDDRIVER: [0] " +
+                                         c.soundWritten + EOL)
+        << c.driver;
+  }
+  // A name of the full 255 characters keeps them all, line feeds included.
+  std::string longName(255, 'n');
+  longName[100] = '\n';
+  ChooseDriverModeAndSound(longName.c_str(), false);
+  ASSERT_TRUE(WriteSetupFile());
+  longName[100] = ' ';
+  ReadSetupFile();
+  EXPECT_STREQ(parsedSetup.driverName, longName.c_str());
+  EXPECT_TRUE(parsedSetup.modeRead && parsedSetup.soundRead);
+}
+
+// What the player's folder may hold under our names, a hostile link, FIFO or
+// device among them, and what a full disk does to the write. Each case is
+// read at start-up and then written over; no case may block, and none may
+// change anything in the folder but setup.cfg (or, refused, nothing at all).
+#define OLD_LINES \
+  "D3DDRIVER:   [0] Old" EOL "MODE:        [0] 640x480x16" EOL "SOUNDDRIVER: [-1] DISABLED" EOL
+#define NEW_LINES                                                     \
+  "D3DDRIVER:   [1] New \\ HAL" EOL "MODE:        [5] 640x480x16" EOL \
+  "SOUNDDRIVER: [0] Example Sound Device" EOL
+
+#ifdef _WIN32
+#define INJECT_FAULT_AT(call, nth, error) \
+  GTEST_SKIP() << "only the Linux substitute takes injected faults"
+#else
+#define INJECT_FAULT_AT(call, nth, error) host::FailPosixCall(host::PosixCall::call, nth, error)
+#endif
+#define INJECT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
+
+// A symbolic link to a file. The C++ library of the Windows build has no
+// links, so there the platform makes them.
+void Link(const char* target, const char* link) {
+#ifdef _WIN32
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkA(link, target, kUnprivileged)) {
+    GTEST_SKIP() << "no link can be made here: error " << GetLastError();
+  }
+  // Wine reports success and makes nothing.
+  const DWORD attributes = GetFileAttributesA(link);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "the platform said it made a link but made none";
+  }
+#else
+  std::error_code error;
+  std::filesystem::create_symlink(target, link, error);
+  if (error) GTEST_SKIP() << "no link can be made here: " << error.message();
+#endif
+}
+
+// What a name in the working folder is: a link (with its target where the
+// C++ library can tell it), a file with its bytes, a folder or another kind.
+std::string Describe(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(path.string().c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return "link";
+  }
+#endif
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path);
+  if (std::filesystem::is_symlink(status)) {
+    return "link to " + std::filesystem::read_symlink(path).string();
+  }
+  if (std::filesystem::is_regular_file(status)) return "file: " + LoadText(path.string());
+  if (std::filesystem::is_directory(status)) return "folder";
+  return "special file";
+}
+
+void Fifo(const char* name) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in its file system (" << name << ")";
+#else
+  std::filesystem::remove(name);
+  ASSERT_EQ(mkfifo(name, 0600), 0) << std::strerror(errno);
+#endif
+}
+
+void DeviceLink(const char* name) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no devices in its file system (" << name << ")";
+#else
+  std::filesystem::remove(name);
+  Link("/dev/zero", name);
+#endif
+}
+
+struct HostileCase {
+  const char* name;
+  // Lays out the folder, which already holds setup.cfg and target.txt, each
+  // with OLD_LINES. May skip the case where the platform has no such thing.
+  void (*plant)();
+  // Readies a failure of the write, or null.
+  void (*fail)();
+  bool readsOldChoice;
+  bool written;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+const HostileCase kHostileCases[] = {
+    {"SetupCfgLinksToAFile",
+     [] {
+       std::filesystem::remove("setup.cfg");
+       Link("target.txt", "setup.cfg");
+     },
+     nullptr, true, true},
+    {"SetupCfgIsADanglingLink",
+     [] {
+       std::filesystem::remove("setup.cfg");
+       Link("missing.txt", "setup.cfg");
+     },
+     nullptr, false, true},
+    {"SetupCfgIsAFifo", [] { Fifo("setup.cfg"); }, nullptr, false, true},
+    {"SetupCfgLinksToADevice", [] { DeviceLink("setup.cfg"); }, nullptr, false, true},
+    {"SetupCfgIsAFolder",
+     [] {
+       std::filesystem::remove("setup.cfg");
+       std::filesystem::create_directory("setup.cfg");
+     },
+     nullptr, false, false},
+    {"SetupCfgHasItsLinesBeyondTheReadBound",
+     [] { SaveText("setup.cfg", std::string(64 * 1024, ' ') + OLD_LINES); }, nullptr, false, true},
+    {"LeftoverNewFile", [] { SaveText("setup.cfg.new", "torn"); }, nullptr, true, true},
+    {"NewFileLinksToAFile", [] { Link("target.txt", "setup.cfg.new"); }, nullptr, true, true},
+    {"NewFileIsADanglingLink", [] { Link("missing.txt", "setup.cfg.new"); }, nullptr, true, true},
+    {"NewFileIsAFifo", [] { Fifo("setup.cfg.new"); }, nullptr, true, true},
+    {"NewFileLinksToADevice", [] { DeviceLink("setup.cfg.new"); }, nullptr, true, true},
+    {"NewFileLinksToAFileAndTheFinalMoveFails", [] { Link("target.txt", "setup.cfg.new"); },
+     [] { INJECT_FAULT_AT(kRename, 2, EIO); }, true, false},
+    {"NewFileLinkCannotBeReplaced", [] { Link("target.txt", "setup.cfg.new"); },
+     [] { INJECT_FAULT_AT(kRename, 1, EACCES); }, true, false},
+    {"NewFileAndSpareBothTaken",
+     [] {
+       Link("target.txt", "setup.cfg.new");
+       Link("target.txt", "setup.cfg.tmp");
+     },
+     nullptr, true, false},
+    {"DiskFullOnWrite", [] {}, [] { INJECT_FAULT(kWrite, ENOSPC); }, true, false},
+    {"DiskFullOnFlush", [] {}, [] { INJECT_FAULT(kFsync, ENOSPC); }, true, false},
+    {"DiskFullOnClose", [] {}, [] { INJECT_FAULT(kClose, ENOSPC); }, true, false},
+};
+
+class HostileFolderTest : public InWorkingFolder<::testing::TestWithParam<HostileCase>> {
+ protected:
+  // Each name in the folder with what it is.
+  static std::map<std::string, std::string> Folder() {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      entries[entry.path().filename().string()] = Describe(entry.path());
+    }
+    return entries;
+  }
+};
+
+TEST_P(HostileFolderTest, NeverBlocksAndWritesOnlyIntoAFileOfItsOwn) {
+  const HostileCase& c = GetParam();
+  SaveText("setup.cfg", OLD_LINES);
+  SaveText("target.txt", OLD_LINES);
+  c.plant();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::map<std::string, std::string> before = Folder();
+
+  // A FIFO or device that blocked would hang here until the test's timeout.
+  ReadSetupFile();
+  EXPECT_EQ(parsedSetup.driverRead, c.readsOldChoice);
+  EXPECT_EQ(parsedSetup.modeRead, c.readsOldChoice);
+  EXPECT_EQ(parsedSetup.soundRead, c.readsOldChoice);
+  if (c.readsOldChoice) {
+    EXPECT_STREQ(parsedSetup.driverName, "Old");
+  }
+
+  ChooseDriverModeAndSound("New \\ HAL", true);
+  if (c.fail != nullptr) c.fail();
+  if (IsSkipped()) return;
+  EXPECT_EQ(WriteSetupFile(), c.written);
+#ifndef _WIN32
+  host::ClearPosixFaults();
+#endif
+
+  std::map<std::string, std::string> expected = before;
+  std::map<std::string, std::string> after = Folder();
+  if (c.written) {
+    expected["setup.cfg"] = "file: " NEW_LINES;
+    expected.erase("setup.cfg.new");
+  } else if (after.count("setup.cfg.new") == 0) {
+    // A refused write may remove its own new file or what was left there.
+    expected.erase("setup.cfg.new");
+  }
+  EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupFile, HostileFolderTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -72,11 +72,16 @@ BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module
                                   LPVOID context);
 
 // Writes the choice to setup.cfg in the working directory, replacing the old
-// file only once the new one is complete. False when it could not be written;
+// file only once the new one is complete. Writes only into a file it has just
+// created, never through a link, and a setup.cfg that is a link is replaced,
+// not followed. Carriage returns and line feeds in names are written as
+// spaces. False when it could not be written (a full disk among the causes);
 // the old file is then as it was.
 bool WriteSetupFile();
 // Parses setup.cfg in the working directory into parsedSetup; a missing or
-// damaged file leaves the lines it could not read marked unread.
+// damaged file leaves the lines it could not read marked unread. Only a file
+// on a disk is read, and only its first 64 KiB: a FIFO or device reads as
+// missing, without waiting.
 void ReadSetupFile();
 
 #endif  // APP_SETUP_STATE_H_

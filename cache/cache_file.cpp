@@ -1,6 +1,7 @@
 #include "cache_file.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "cache/chunk_tags.h"
@@ -59,11 +60,21 @@ HRESULT CCacheFile::Open(const char* filePath) {
   // interrupted first write) is replaced by a new file, never overwritten:
   // its bytes may belong to someone else, and a huge one would cost as much
   // to wipe as it is large.
+  return OpenExisting(/*mayReplace=*/true);
+}
+
+HRESULT CCacheFile::OpenExisting(bool mayReplace) {
   fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (fileHandle == INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return FailOpen();
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || !mayReplace) return FailOpen();
     return CreateFresh();
+  }
+  // A pipe or a device under the name would block the header read or never
+  // end; it is no one's cache, and not ours to remove either.
+  if (GetFileType(fileHandle) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FailOpen();
   }
 
   DWORD sizeHigh = 0;
@@ -75,7 +86,9 @@ HRESULT CCacheFile::Open(const char* filePath) {
     if (!ReadFile(fileHandle, header, kHeaderSize, &headerLength, nullptr)) return FailOpen();
   }
   if (headerLength != kHeaderSize || !HeaderIsValid(header, sizeHigh != 0 ? 0 : size)) {
-    return Replace();
+    if (mayReplace) return Replace();
+    SetLastError(ERROR_FILE_INVALID);
+    return FailOpen();
   }
   // A file whose size cannot be rounded up to a page within 32 bits cannot
   // be mapped whole; taking only the low bits would map a stranger's slice.
@@ -89,9 +102,32 @@ HRESULT CCacheFile::Open(const char* filePath) {
 
 HRESULT CCacheFile::Replace() {
   Close();
-  // Deleting a link removes the link; its target is left alone.
-  if (!DeleteFileA(path)) return FailOpen();
-  return CreateFresh();
+  // The new cache is made under a name of its own and moved over whatever
+  // holds the cache's name: a move replaces a link itself, where a delete
+  // may reach through it (Wine deletes the file a link points at).
+  char fresh[MAX_PATH];
+  const int length = std::snprintf(fresh, sizeof(fresh), "%s.%08lx.new", path,
+                                   static_cast<unsigned long>(GetCurrentProcessId()));
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(fresh)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FailOpen();
+  }
+  fileHandle = CreateFileA(fresh, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
+  const bool made = MapWhole(kPageSize);
+  if (made) WriteFreshHeader();
+  // The platform moves no file that is held open without sharing.
+  Close();
+  if (!made || !MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileA(fresh);  // ours, made just now: no link to reach through
+    SetLastError(error);
+    return FailOpen();
+  }
+  // Opened like any cache, once: another process may have taken or grown
+  // it meanwhile, and whatever stands there now is not replaced again.
+  return OpenExisting(/*mayReplace=*/false);
 }
 
 HRESULT CCacheFile::CreateFresh() {
@@ -100,11 +136,9 @@ HRESULT CCacheFile::CreateFresh() {
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (fileHandle == INVALID_HANDLE_VALUE) {
     // Nothing could be opened under the name, yet it is taken: a link to
-    // nothing. It would keep the machine without a cache for good.
-    if (GetLastError() != ERROR_FILE_EXISTS || !DeleteFileA(path)) return FailOpen();
-    fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
-    if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
+    // nothing. Left, it would keep the machine without a cache for good.
+    if (GetLastError() == ERROR_FILE_EXISTS) return Replace();
+    return FailOpen();
   }
   if (!MapWhole(kPageSize)) return FailOpen();
   WriteFreshHeader();

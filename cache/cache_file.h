@@ -157,6 +157,7 @@ class CCacheFile : public CD3duAlloc {
 
  private:
   HRESULT FailOpen();
+  HRESULT OpenExisting(bool mayReplace);
   HRESULT Replace();
   HRESULT CreateFresh();
   bool MapWhole(DWORD size);

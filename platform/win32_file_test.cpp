@@ -17,6 +17,8 @@
 
 #include "platform/platform.h"
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include "platform/linux/host_settings.h"
 #endif
 
@@ -319,5 +321,90 @@ TEST_F(Win32FileTest, MoveReplacesOnlyWhenAskedAndAFailedMoveLeavesBothFiles) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(Exists(PathOf("old")));
 }
+
+TEST_F(Win32FileTest, StreamCallsWriteReadAndFlushAFileAndTellItFromOtherKinds) {
+  const std::string path = PathOf("stream.txt");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
+  DWORD done = 99;
+  EXPECT_TRUE(WriteFile(file, "abc\n", 4, &done, nullptr));
+  EXPECT_EQ(done, 4u);
+  EXPECT_TRUE(FlushFileBuffers(file));
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'a', 'b', 'c', '\n'}));
+
+  // The name is taken now, so creating it again fails instead of opening it.
+  EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+
+  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[8] = {};
+  EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "abc\n");
+  // At the end a read succeeds with nothing read.
+  done = 99;
+  EXPECT_TRUE(ReadFile(file, buffer, sizeof(buffer), &done, nullptr));
+  EXPECT_EQ(done, 0u);
+  // Read access does not allow writing.
+  EXPECT_FALSE(WriteFile(file, "x", 1, &done, nullptr));
+  EXPECT_EQ(done, 0u);
+  EXPECT_TRUE(CloseHandle(file));
+
+  EXPECT_FALSE(WriteFile(file, "x", 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(ReadFile(file, buffer, 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(FlushFileBuffers(file));
+  EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+#ifndef _WIN32
+
+// A FIFO (Windows has none in its file system) opens at once even with no
+// writer, and shows as a pipe; a device as a character device.
+TEST_F(Win32FileTest, OpeningAFifoNeverWaitsAndSpecialFilesShowTheirKind) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  struct Case {
+    std::string path;
+    DWORD type;
+  };
+  for (const Case& c : {Case{fifo, FILE_TYPE_PIPE}, Case{"/dev/null", FILE_TYPE_CHAR}}) {
+    HANDLE file = CreateFileA(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.path;
+    EXPECT_EQ(GetFileType(file), c.type) << c.path;
+    EXPECT_TRUE(CloseHandle(file));
+  }
+}
+
+TEST_F(Win32FileTest, AFullDiskFailsTheWriteOrTheFlushWithItsError) {
+  const std::string path = PathOf("full.txt");
+  HANDLE file = OpenExclusive(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 99;
+  host::FailPosixCall(host::PosixCall::kWrite, 1, ENOSPC);
+  EXPECT_FALSE(WriteFile(file, "abc", 3, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(written, 0u);
+  host::FailPosixCall(host::PosixCall::kFsync, 1, ENOSPC);
+  EXPECT_FALSE(FlushFileBuffers(file));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  // A failed close still releases the file: its lock is gone.
+  host::FailPosixCall(host::PosixCall::kClose, 1, EIO);
+  EXPECT_FALSE(CloseHandle(file));
+  file = OpenExclusive(path);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(file));
+}
+
+#endif  // _WIN32
 
 }  // namespace

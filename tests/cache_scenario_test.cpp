@@ -570,6 +570,10 @@ TEST_F(CacheScenarioTest, ForeignFilesUnderTheCacheNameAreNeverWrittenInto) {
     const LayerRun run = RunLayer();
     ASSERT_TRUE(run.built);
     EXPECT_EQ(run.devices, first.devices);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "d3dx.dat" || name == "stranger.bin") << name << " left behind";
+    }
     switch (c.after) {
       case After::kFreshCache:
         EXPECT_EQ(strangerBytesNow(), strangerBefore);

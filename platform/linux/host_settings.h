@@ -21,12 +21,14 @@ enum class PosixCall {
   kFstat,
   kFtruncate,
   kFallocate,
-  kRead,
   kMmap,
   kMunmap,
   kClose,
   kUnlink,
   kRename,
+  kRead,
+  kWrite,
+  kFsync,
   kCount
 };
 

@@ -124,10 +124,6 @@ int SysFallocate(int fd, off_t offset, off_t length) {
   if (injected != 0) return injected;
   return ::posix_fallocate(fd, offset, length);
 }
-ssize_t SysRead(int fd, void* buffer, size_t size) {
-  D3DU_POSIX_FAULT(host::PosixCall::kRead, -1);
-  return ::read(fd, buffer, size);
-}
 void* SysMmap(size_t length, int prot, int fd, off_t offset) {
   D3DU_POSIX_FAULT(host::PosixCall::kMmap, MAP_FAILED);
   return ::mmap(nullptr, length, prot, MAP_SHARED, fd, offset);
@@ -136,9 +132,15 @@ int SysMunmap(void* addr, size_t length) {
   D3DU_POSIX_FAULT(host::PosixCall::kMunmap, -1);
   return ::munmap(addr, length);
 }
+// Linux releases the descriptor even when close reports an error (a full
+// disk on a network file system, say), so an injected failure releases it
+// too: a kept descriptor would keep its lock.
 int SysClose(int fd) {
-  D3DU_POSIX_FAULT(host::PosixCall::kClose, -1);
-  return ::close(fd);
+  const int injected = host::TakePosixFault(host::PosixCall::kClose);
+  const int result = ::close(fd);
+  if (injected == 0) return result;
+  errno = injected;
+  return -1;
 }
 int SysUnlink(const char* path) {
   D3DU_POSIX_FAULT(host::PosixCall::kUnlink, -1);
@@ -148,6 +150,18 @@ int SysRename(const char* from, const char* to, bool replace) {
   D3DU_POSIX_FAULT(host::PosixCall::kRename, -1);
   if (replace) return ::rename(from, to);
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+ssize_t SysRead(int fd, void* buffer, size_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kRead, -1);
+  return ::read(fd, buffer, size);
+}
+ssize_t SysWrite(int fd, const void* buffer, size_t size) {
+  D3DU_POSIX_FAULT(host::PosixCall::kWrite, -1);
+  return ::write(fd, buffer, size);
+}
+int SysFsync(int fd) {
+  D3DU_POSIX_FAULT(host::PosixCall::kFsync, -1);
+  return ::fsync(fd);
 }
 
 #undef D3DU_POSIX_FAULT
@@ -238,21 +252,6 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     FailForPath(errno, path);
     return INVALID_HANDLE_VALUE;
   }
-  // Only regular files are files here: a FIFO or a device under a file's
-  // name would block a reader or never end, and Windows, too, refuses to
-  // open a folder as a file.
-  struct stat st;
-  if (SysFstat(fd, &st) != 0) {
-    const int e = errno;
-    SysClose(fd);
-    FailWithErrno(e);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    SysClose(fd);
-    t_lastError = ERROR_ACCESS_DENIED;
-    return INVALID_HANDLE_VALUE;
-  }
   // No sharing means no other opener at all; any sharing still excludes an
   // exclusive holder.
   const int lockOp = (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -291,35 +290,6 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   if (fileSizeHigh != nullptr) *fileSizeHigh = static_cast<DWORD>(size >> 32);
   t_lastError = ERROR_SUCCESS;
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
-}
-
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                     LPOVERLAPPED overlapped) {
-  if (bytesRead != nullptr) *bytesRead = 0;
-  if (overlapped != nullptr) {
-    t_lastError = ERROR_NOT_SUPPORTED;
-    return FALSE;
-  }
-  HandleObject* object = Lookup(file, HandleKind::kFile);
-  if (object == nullptr) return FALSE;
-  DWORD total = 0;
-  uint8_t* cursor = static_cast<uint8_t*>(buffer);
-  // Windows reads a disk file until the count or the end of the file; a
-  // short read alone is not the end here.
-  while (total < bytesToRead) {
-    const ssize_t got = SysRead(object->fd, cursor + total, bytesToRead - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailWithErrno(errno);
-      if (bytesRead != nullptr) *bytesRead = total;
-      return FALSE;
-    }
-    if (got == 0) break;
-    total += static_cast<DWORD>(got);
-  }
-  if (bytesRead != nullptr) *bytesRead = total;
-  t_lastError = ERROR_SUCCESS;
-  return TRUE;
 }
 
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect,
@@ -477,7 +447,7 @@ namespace {
 // Flushes a file or folder to the disk; a folder must be flushed for a
 // rename in it to survive a power loss.
 int SyncPath(const std::string& path, int openFlags) {
-  const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   const int result = ::fsync(fd);
   const int e = errno;
@@ -524,6 +494,8 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
 
 DWORD WINAPI GetLastError(void) { return t_lastError; }
 
+DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
+
 void WINAPI SetLastError(DWORD errorCode) { t_lastError = errorCode; }
 
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
@@ -542,4 +514,94 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   if (buffer == nullptr || size < needed) return static_cast<UINT>(needed);
   std::memcpy(buffer, dir.c_str(), needed);
   return static_cast<UINT>(dir.size());
+}
+
+namespace {
+
+// The file a ReadFile or WriteFile call works on, or null with the last error
+// set when the handle or the arguments are unusable.
+HandleObject* StreamTarget(HANDLE file, LPCVOID buffer, DWORD size, LPOVERLAPPED overlapped) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return nullptr;
+  if (overlapped != nullptr || (buffer == nullptr && size != 0)) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  return object;
+}
+
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                     LPOVERLAPPED overlapped) {
+  if (read != nullptr) *read = 0;
+  HandleObject* object = StreamTarget(file, buffer, size, overlapped);
+  if (object == nullptr) return FALSE;
+  char* bytes = static_cast<char*>(buffer);
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t got = SysRead(object->fd, bytes + done, size - done);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (read != nullptr) *read = done;
+      FailWithErrno(errno);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(got);
+  }
+  if (read != nullptr) *read = done;
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                      LPOVERLAPPED overlapped) {
+  if (written != nullptr) *written = 0;
+  HandleObject* object = StreamTarget(file, buffer, size, overlapped);
+  if (object == nullptr) return FALSE;
+  const char* bytes = static_cast<const char*>(buffer);
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t put = SysWrite(object->fd, bytes + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (written != nullptr) *written = done;
+      // write() reports a full disk as a short write first and ENOSPC only
+      // on the next call; either way the data did not all arrive.
+      FailWithErrno(put == 0 ? ENOSPC : errno);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(put);
+  }
+  if (written != nullptr) *written = done;
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return FALSE;
+  if (SysFsync(object->fd) != 0) {
+    FailWithErrno(errno);
+    return FALSE;
+  }
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE file) {
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (SysFstat(object->fd, &st) != 0) {
+    FailWithErrno(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  t_lastError = ERROR_SUCCESS;
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+  // A block device is a disk only to the system; to a program it is no file.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }

@@ -4,14 +4,16 @@
 //  - CreateFileA with share mode 0 holds an exclusive lock on the file; a
 //    second open, from this or any other process, fails with
 //    ERROR_SHARING_VIOLATION until the holder closes its handle.
-//  - CreateFileA opens regular files only; a FIFO, device or folder is
-//    refused with ERROR_ACCESS_DENIED at once, never waited on.
+//  - CreateFileA never waits: a FIFO without a writer opens at once, and
+//    GetFileType tells it from a file on a disk.
 //  - CreateFileMappingA with a maximum size beyond the end of the file
 //    extends the file with zero bytes and reserves its blocks: on a full
 //    disk the mapping fails with ERROR_DISK_FULL and the file keeps its size.
 //  - MapViewOfFile maps the file shared, so writes reach the file without an
 //    explicit flush.
 //  - A backslash in a path is a separator.
+//  - Opening never waits: a FIFO opens at once, whether or not its other
+//    end is open (GetFileType then tells it from a file).
 //  - GetWindowsDirectoryA reports the folder the host names (host_settings.h).
 // Every call sets the thread's last error on failure, with the platform's
 // error numbers.
@@ -38,6 +40,10 @@
 
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000u
+// Opens a link itself instead of what it points at. CREATE_NEW never follows
+// a link here whether or not it is given (the name must not exist at all);
+// the substitute honours it for no other disposition.
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
@@ -50,10 +56,6 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                           DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
-// Reads from the file's position on; fewer bytes than asked only at the
-// end of the file. No overlapped reads.
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                     LPOVERLAPPED overlapped);
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
                                  DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
 LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
@@ -67,7 +69,28 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName);
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// Stream calls on a file handle. Overlapped (asynchronous) calls are not
+// provided: `overlapped` must be null. ReadFile reads until `size` bytes or the
+// end of the file; at the end it succeeds with nothing read. WriteFile writes
+// everything or fails, reporting in `written` what reached the file.
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written,
+                      LPOVERLAPPED overlapped);
+// Returns once the file's data are on the disk.
+BOOL WINAPI FlushFileBuffers(HANDLE file);
+// What a handle is open on: a file or folder on a disk, a character device
+// or a pipe (a FIFO or socket). FILE_TYPE_UNKNOWN with the last error set for
+// a handle that is not one.
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+DWORD WINAPI GetFileType(HANDLE file);
 DWORD WINAPI GetLastError(void);
+// The process's id, as Windows numbers processes: here the POSIX one.
+DWORD WINAPI GetCurrentProcessId(void);
 void WINAPI SetLastError(DWORD errorCode);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 

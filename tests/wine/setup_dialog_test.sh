@@ -245,6 +245,39 @@ replace_refused() {
   [ ! -e "$work/setup.cfg.new" ] || fail "setup.cfg.new was left behind"
 }
 
+# OK over hostile names the game folder may hold, made on the Unix side where
+# Wine sees them as plain files. $1 = links: setup.cfg and setup.cfg.new are
+# links to files outside the folder; setup.cfg becomes a file of its own and
+# nothing a link points at is changed or removed. $1 = fifo: setup.cfg is a
+# FIFO, which the start must not wait on; Wine refuses to move a file over
+# one, so OK tells the player and the FIFO stays.
+hostile_names() {
+  local kind=$1
+  new_case "hostile-$kind"
+  printf 'D3DDRIVER:   [7] Some Other Adapter \\ Some HAL\r\n' >"$case_dir/other.cfg"
+  printf 'precious\n' >"$case_dir/precious"
+  cp "$case_dir/other.cfg" "$case_dir/other.before"
+  if [ "$kind" = links ]; then
+    ln -s "$case_dir/other.cfg" "$work/setup.cfg"
+    ln -s "$case_dir/precious" "$work/setup.cfg.new"
+    drive start "select driver 0" "pick mode 640x480x16" "click ok" || return
+    expect_transcript "exited 0"
+    [ -f "$work/setup.cfg" ] && [ ! -L "$work/setup.cfg" ] || fail "setup.cfg is not a file of its own"
+    [ "$(wc -l <"$work/setup.cfg")" = 3 ] && grep -q '^D3DDRIVER:   \[' "$work/setup.cfg" ||
+      fail "setup.cfg is not three new lines: $(cat -A "$work/setup.cfg")"
+  else
+    mkfifo "$work/setup.cfg"
+    drive start "select driver 0" "pick mode 640x480x16" "click ok" "click cancel" || return
+    expect_transcript 'MessageBox "Setup Info!": Could not write setup.cfg!' "exited 0"
+    [ -p "$work/setup.cfg" ] || fail "the FIFO setup.cfg was replaced by $(ls -l "$work/setup.cfg")"
+  fi
+  cmp -s "$case_dir/other.cfg" "$case_dir/other.before" || fail "the file setup.cfg linked to changed"
+  [ "$(cat "$case_dir/precious" 2>/dev/null)" = precious ] ||
+    fail "the file setup.cfg.new linked to was changed or removed"
+  [ ! -e "$work/setup.cfg.new" ] && [ ! -L "$work/setup.cfg.new" ] && [ ! -e "$work/setup.cfg.tmp" ] ||
+    fail "a new file was left behind: $(ls -l "$work")"
+}
+
 # What OK saved is shown again at the next start; so is a choice with sounds
 # disabled.
 second_start() {
@@ -285,6 +318,8 @@ tests=(
   "leave_without_writing cancel none"
   "leave_without_writing close kept"
   "replace_refused"
+  "hostile_names links"
+  "hostile_names fifo"
   "second_start"
 )
 
