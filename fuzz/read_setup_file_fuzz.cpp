@@ -28,6 +28,16 @@ bool EndsInCarriageReturn(const char* text) {
   return length > 0 && text[length - 1] == '\r';
 }
 
+// A name as the setup file holds it once written: line breaks inside it
+// become spaces, so that the file keeps its three lines.
+std::string AsWritten(const char* name) {
+  std::string text(name);
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
 // Writes the choice parsedSetup holds, as the dialog would on OK.
 bool WriteParsedChoice() {
   const SetupFileContents& saved = parsedSetup;
@@ -73,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadSetupFile();
   const SetupFileContents& second = parsedSetup;
   Check(second.driverRead && second.modeRead && second.soundRead, "a written file does not read back");
-  Check(second.driverHandle == first.driverHandle && std::strcmp(second.driverName, first.driverName) == 0,
+  Check(second.driverHandle == first.driverHandle && second.driverName == AsWritten(first.driverName),
         "the driver line does not read back");
   Check(second.modeIndex == first.modeIndex && second.modeWidth == first.modeWidth &&
             second.modeHeight == first.modeHeight && second.modeBitsPerPixel == first.modeBitsPerPixel,
         "the mode line does not read back");
   Check(second.soundPosition == first.soundPosition &&
-            (first.soundPosition == -1 || std::strcmp(second.soundName, first.soundName) == 0),
+            (first.soundPosition == -1 || second.soundName == AsWritten(first.soundName)),
         "the sound line does not read back");
   return 0;
 }

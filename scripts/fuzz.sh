@@ -19,6 +19,13 @@ if (( $# != 0 )); then
 fi
 
 seed=1
+# The platform substitute keys its handle tables by address, so with the
+# addresses laid out anew on each run the coverage can differ; the fixed run
+# goes without address randomisation where the machine allows it.
+same_addresses=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  same_addresses=(setarch "$(uname -m)" -R)
+fi
 # Executions of the fixed run, seed inputs included: each target well under
 # a minute on a two-core machine that others are building on.
 declare -A runs=([cache_records]=8000 [read_setup_file]=50000)
@@ -68,7 +75,7 @@ for name in $(fuzz_target_names); do
   # New inputs and any failing one go to the run's folder, never into the
   # committed ones. CMP-guided mutation is off: it feeds compared values into
   # new inputs, and those include addresses, which differ from run to run.
-  if ! TMPDIR="$work" "$target" -seed="$seed" -runs="${runs[$name]}" -use_cmp=0 -reload=0 "${fuzz_limits[@]}" \
+  if ! TMPDIR="$work" "${same_addresses[@]}" "$target" -seed="$seed" -runs="${runs[$name]}" -use_cmp=0 -reload=0 "${fuzz_limits[@]}" \
       -print_final_stats=1 -artifact_prefix="$work/" "${seeds[@]}" "$work/new" >"$work/fuzz.log" 2>&1 ||
       ! fuzz_log_is_clean "$work/fuzz.log"; then
     fail "$work/fuzz.log" "$name failed with seed $seed; the failing input is the crash-, leak-, timeout- or oom- file in $work"
