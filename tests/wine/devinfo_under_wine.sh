@@ -10,7 +10,10 @@
 #    shows no surface or device created and no format enumerated (the first
 #    run's trace shows them, so the trace does see such calls); the report
 #    is the same and d3dx.dat is byte for byte and in its time stamp as the
-#    first run left it.
+#    first run left it;
+#  - a d3dx.dat that is a link to a stranger's file is replaced, the file
+#    left as it was; a link to a cache is used through the link; a FIFO under
+#    the name is passed over without waiting.
 #
 #   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
 #
@@ -27,6 +30,7 @@ fi
 devinfo=$1/tools/devinfo/devinfo.exe
 view_exe=$1/tools/d3dx-view.exe
 view=$2/tools/d3dx-view
+linux_viewer=$view
 
 source "$(dirname "$0")/../../scripts/wine/wine_env.sh"
 [ -f "$devinfo" ] || { echo "FAIL: $devinfo is not built" >&2; exit 1; }
@@ -163,6 +167,57 @@ if [ -f "$cache" ]; then
   run_devinfo 2
   expect_cache_used "run 2" "$measured" "$work/report1.json" "$work/report2.json" \
     "$work/d3dx.dat.first" "$cache" "$stamp"
+fi
+
+# --- Hostile things under the cache's name: never written through.
+if [ -f "$work/d3dx.dat.first" ]; then
+  windows_dir=$(dirname "$cache")
+  head -c 10000 /dev/urandom >"$work/stranger.bin"
+  cp "$work/stranger.bin" "$work/stranger.kept"
+  rm -f "$cache"
+  ln -s "$work/stranger.bin" "$cache"
+  run_devinfo 3
+  if cmp -s "$work/stranger.bin" "$work/stranger.kept"; then
+    pass "run 3: a d3dx.dat linked to a stranger's file leaves that file as it was"
+  else
+    fail "run 3: the stranger's file behind the d3dx.dat link was written"
+  fi
+  if [ -f "$cache" ] && [ ! -L "$cache" ] && "$linux_viewer" --json "$cache" >"$work/view3.json"; then
+    expect "run 3: the link is replaced by a new cache without damage" "$work/view3.json" \
+      '.header.valid and (.damage | length) == 0'
+  else
+    fail "run 3: d3dx.dat is not a plain file the viewer reads"
+  fi
+  leftovers=$(find "$windows_dir" -maxdepth 1 -name 'd3dx.dat?*' | wc -l)
+  if [ "$leftovers" -eq 0 ]; then
+    pass "run 3: no file left beside d3dx.dat"
+  else
+    fail "run 3: $leftovers file(s) left beside d3dx.dat"
+  fi
+
+  cp "$work/d3dx.dat.first" "$work/linked.dat"
+  rm -f "$cache"
+  ln -s "$work/linked.dat" "$cache"
+  run_devinfo 4
+  if [ "$measured" -eq 0 ] && [ -L "$cache" ] && cmp -s "$work/linked.dat" "$work/d3dx.dat.first"; then
+    pass "run 4: a cache reached through a link is used as it is"
+  else
+    fail "run 4: a cache reached through a link was not used as it is ($measured measuring calls)"
+  fi
+
+  rm -f "$cache"
+  mkfifo "$cache"
+  status=0
+  timeout 120 bash -c 'source "$1"; wine_run "$2" "$3" --json' _ \
+    "$(dirname "$0")/../../scripts/wine/wine_env.sh" "$work" "$devinfo" >"$work/report5.json" \
+    2>/dev/null || status=$?
+  if [ "$status" -eq 0 ] && [ -p "$cache" ]; then
+    expect "run 5: a FIFO named d3dx.dat is passed over and the devices reported" "$work/report5.json" \
+      '.count == 3'
+  else
+    fail "run 5: with a FIFO named d3dx.dat devinfo.exe exits $status"
+  fi
+  rm -f "$cache"
 fi
 
 if [ "$failures" -ne 0 ]; then
