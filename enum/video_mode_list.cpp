@@ -1,6 +1,6 @@
 #include "enum/video_mode_list.h"
 
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 
 uint64_t CRefreshRateList::compareCalls = 0;
 uint64_t CVideoModeList::compareCalls = 0;

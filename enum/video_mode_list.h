@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 #include "enum/d3dx.h"
 
 struct CRefreshRateNode : public CD3duAlloc {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "enum/d3dx_exception.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/d3dx_exception.h"
+#include "base/testing/fault_allocator.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 //
 // Lists are small (a node per device, mode, rate or format) and every lookup
 // is a walk from `head`; no index is kept beside them.
-#ifndef ENUM_D3DU_LIST_H_
-#define ENUM_D3DU_LIST_H_
+#ifndef BASE_D3DU_LIST_H_
+#define BASE_D3DU_LIST_H_
 
 #include <cstdint>
 
@@ -101,4 +101,4 @@ class CD3duList : public CD3duAlloc {
   }
 };
 
-#endif  // ENUM_D3DU_LIST_H_
+#endif  // BASE_D3DU_LIST_H_
