@@ -15,6 +15,18 @@
 
 #include "d3du_alloc.h"
 
+namespace d3du_list_testing {
+
+// A seam for the benchmarks and tests that measure ordered insertion: the
+// observer of a node type runs once per step of an insertion's walk (one
+// Compare). Null in every program but those.
+template <typename TNode>
+struct InsertWalk {
+  static inline void (*observer)() = nullptr;
+};
+
+}  // namespace d3du_list_testing
+
 template <class TNode>
 class CD3duList : public CD3duAlloc {
  public:
@@ -64,6 +76,9 @@ class CD3duList : public CD3duAlloc {
     valid = 1;
     TNode* previous = nullptr;
     for (TNode* current = head; current != nullptr; current = current->next) {
+      if (d3du_list_testing::InsertWalk<TNode>::observer != nullptr) {
+        d3du_list_testing::InsertWalk<TNode>::observer();
+      }
       if (Compare(node, current) != 0) {
         node->next = current;
         if (previous == nullptr) {
