@@ -122,19 +122,26 @@ void BM_FullBuild(benchmark::State& state) {
     return;
   }
 
-  const uint64_t modeComparesBefore = CVideoModeList::compareCalls;
-  const uint64_t rateComparesBefore = CRefreshRateList::compareCalls;
+  // The insertion walks' steps, counted through the lists' seam.
+  static uint64_t modeCompares = 0;
+  static uint64_t rateCompares = 0;
+  d3du_list_testing::InsertWalk<CVideoModeNode>::observer = [] { ++modeCompares; };
+  d3du_list_testing::InsertWalk<CRefreshRateNode>::observer = [] { ++rateCompares; };
+  const uint64_t modeComparesBefore = modeCompares;
+  const uint64_t rateComparesBefore = rateCompares;
   for (auto _ : state) {
     D3DXInitialize();
     benchmark::DoNotOptimize(D3DXQueryDeviceCount());
     D3DXUninitialize();
   }
   state.counters["modeCompares"] = benchmark::Counter(
-      static_cast<double>(CVideoModeList::compareCalls - modeComparesBefore),
+      static_cast<double>(modeCompares - modeComparesBefore),
       benchmark::Counter::kAvgIterations);
   state.counters["rateCompares"] = benchmark::Counter(
-      static_cast<double>(CRefreshRateList::compareCalls - rateComparesBefore),
+      static_cast<double>(rateCompares - rateComparesBefore),
       benchmark::Counter::kAvgIterations);
+  d3du_list_testing::InsertWalk<CVideoModeNode>::observer = nullptr;
+  d3du_list_testing::InsertWalk<CRefreshRateNode>::observer = nullptr;
   sim::UseDefaultMachine();
 }
 BENCHMARK(BM_FullBuild)

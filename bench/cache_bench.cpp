@@ -29,6 +29,7 @@
 #include "enum/d3du_globals.h"
 #include "enum/d3dx.h"
 #include "hel/hel_info.h"
+#include "hel/hel_records.h"
 #include "platform/linux/host_settings.h"
 #include "platform/sim/sim_control.h"
 
@@ -142,7 +143,7 @@ size_t WriteCrowdedCache(CCacheFile* cache, bool crowded, DWORD payloadLength) {
   if (!built) return 0;
   size_t added = 0;
   cache->OpenCache();
-  cache->WriteHelInfo(g_pD3duGlobals->helInfo);
+  WriteHelInfo(cache, g_pD3duGlobals->helInfo);
   D3DXUninitialize();
   const DWORD version = cache->FindVersionChunk();
   const DWORD software = cache->FindChild(version, chunk_tags::kSoftware);
@@ -172,7 +173,7 @@ void ReadSoftwareRecords(benchmark::State& state, bool crowded, bool reopen) {
     if (reopen && cache.OpenCache() != S_OK) state.SkipWithError("the cache does not open");
     CHelInfo hel;
     hel.rgbAvailable = hel.refAvailable = hel.nullAvailable = 1;
-    if (cache.ReadHelInfo(&hel) != S_OK || hel.nullInfo == nullptr) state.SkipWithError("the records do not load");
+    if (ReadHelInfo(&cache, &hel) != S_OK || hel.nullInfo == nullptr) state.SkipWithError("the records do not load");
     benchmark::DoNotOptimize(hel.rgbInfo);
     if (reopen) cache.CloseCache();
   }

@@ -21,13 +21,8 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
+#include "base/d3du_alloc.h"
 #include "platform/platform.h"
-
-class CHelInfo;
-class CSwDeviceInfo;
-class CSurfaceFormatList;
-struct CSurfaceFormatNode;
 
 class CCacheFile : public CD3duAlloc {
  public:
@@ -115,9 +110,9 @@ class CCacheFile : public CD3duAlloc {
   // no parent of an undamaged file has more chunks than fit below the used end.
   DWORD GetWalkLimit() const;
 
-  // --- Software rasterizer records (cache/hel_records.cpp) ---
-  // The cache is d3dx.dat in the Windows directory, no larger than 1 MiB
-  // when it is opened. None of these operations throws.
+  // --- d3dx.dat in the Windows directory (cache/cache_location.cpp) ---
+  // The cache is no larger than 1 MiB when it is opened. Neither operation
+  // throws.
 
   // Opens d3dx.dat unless a file is open already; a file mapped larger than
   // 1 MiB is deleted and started afresh. Returns S_OK or a failure result,
@@ -127,33 +122,6 @@ class CCacheFile : public CD3duAlloc {
   // when the path would not fit in 256 characters.
   HRESULT OpenCache();
   HRESULT CloseCache();
-
-  // Loads helCaps and the records of rasterizers that are marked available
-  // and still missing (each with caps, formats and complete = 1). Returns
-  // S_OK; S_FALSE when the file holds no software rasterizer information;
-  // E_FAIL when no file is open, or when damage was found (the file is then
-  // deleted, helCaps marked not filled and all three records freed);
-  // RESULT_NULL_POINTER; RESULT_OUT_OF_MEMORY (records loaded so far stay,
-  // the one being loaded keeps complete = 0).
-  HRESULT ReadHelInfo(CHelInfo* helInfo);
-  // Stores helCaps and the records of available rasterizers that the file
-  // does not hold yet; a stored record is never replaced. Returns S_OK;
-  // E_INVALIDARG for null; E_FAIL when no file is open; RESULT_OUT_OF_MEMORY
-  // when a chunk cannot be appended (chunks appended before stay).
-  HRESULT WriteHelInfo(const CHelInfo* helInfo);
-
-  // Unpacks the DDCAPS record of `chunk` into *caps; damage discards the file.
-  HRESULT ReadCapsChunk(DWORD chunk, DDCAPS* caps);
-  // Unpacks the device record of `chunk` into *record: its caps, its name
-  // when it has none yet and the record names one, and its formats, added at
-  // the head of its list (so a list loads in reverse of its stored order).
-  HRESULT ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record);
-  // Append an unlinked record and return its offset, or 0.
-  DWORD WriteCapsChunk(DWORD tag, const DDCAPS& caps);
-  DWORD WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps, const CSurfaceFormatList& formats);
-  // The pooled FMT chunk holding `node`'s record, appended when no equal
-  // record is pooled yet; 0 on failure.
-  DWORD AddFormatChunk(const CSurfaceFormatNode* node);
 
  private:
   HRESULT FailOpen();

@@ -4,8 +4,8 @@
 #ifndef ENUM_CONTEXT_LIST_H_
 #define ENUM_CONTEXT_LIST_H_
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 
 // A node is the context itself: there is nothing more to own.
 struct CContextNode : public CD3duAlloc {

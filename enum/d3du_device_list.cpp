@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "enum/d3du_release.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3du_release.h"
+#include "base/d3dx_exception.h"
 #include "hel/hel_info.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #ifndef ENUM_D3DU_DEVICE_LIST_H_
 #define ENUM_D3DU_DEVICE_LIST_H_
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 #include "enum/d3dx.h"
 #include "enum/ddraw_device_list.h"
 #include "enum/video_mode_list.h"

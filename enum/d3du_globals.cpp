@@ -4,7 +4,7 @@
 #include "enum/context_list.h"
 #include "enum/d3du_device_list.h"
 #include "enum/d3dx.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 #include "enum/ddraw_device_list.h"
 #include "hel/hel_info.h"
 
@@ -51,8 +51,8 @@ void CD3duGlobals::EnsureBuilt() {
   DestroyMembers();
   cache = Present(new CCacheFile);
   helInfo = Present(new CHelInfo);
-  ddrawDevices = Present(new CDDrawDeviceList);
-  helInfo->Initialize();
+  ddrawDevices = Present(new CDDrawDeviceList(helInfo));
+  helInfo->Initialize(cache);
   d3duDevices = Present(new CD3duDeviceList(*ddrawDevices, *helInfo));
   contexts = Present(new CContextList);
   built = 1;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
+#include "base/d3du_alloc.h"
 #include "platform/platform.h"
 
 class CCacheFile;
@@ -31,8 +31,8 @@ class CD3duGlobals : public CD3duAlloc {
 
   // Builds every member once: cache, helInfo, ddrawDevices, then
   // helInfo->Initialize(), d3duDevices, contexts. Each member is stored as
-  // soon as it exists, since later steps reach earlier ones through
-  // g_pD3duGlobals, which must point here. Raises CD3DXException when a step
+  // soon as it exists, so a failed attempt's members are found and
+  // destroyed; later steps are handed the earlier ones they need. Raises CD3DXException when a step
   // fails (RESULT_OUT_OF_MEMORY when a member cannot be allocated); `built`
   // stays 0 and the next call starts over, after destroying what the failed
   // attempt left.

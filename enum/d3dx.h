@@ -8,18 +8,9 @@
 
 #include <cstdint>
 
-#include "enum/d3dx_result.h"
+#include "base/d3dx_result.h"
+#include "base/hardware_levels.h"
 #include "platform/platform.h"
-
-// Device handles 0 .. count-1 name devices; the top six values are requests.
-constexpr DWORD D3DX_DEFAULT = 0xFFFFFFFFu;
-
-// Hardware levels: how much of the pipeline the device does in hardware.
-constexpr DWORD LEVEL_HW_TRANSFORM_LIGHTING = 0xFFFFFFFAu;
-constexpr DWORD LEVEL_HW_RASTER = 0xFFFFFFFBu;
-constexpr DWORD LEVEL_SW_RGB = 0xFFFFFFFCu;
-constexpr DWORD LEVEL_SW_REFERENCE = 0xFFFFFFFDu;
-constexpr DWORD LEVEL_NULL_DEVICE = 0xFFFFFFFEu;
 
 // Mode list selector: bit 0 set selects the (mode, refresh rate) pair list;
 // every other bit is ignored.

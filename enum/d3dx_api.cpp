@@ -1,10 +1,10 @@
-// The six public functions. Each runs its body inside one handler for
-// CD3DXException and turns a raised failure into its result (the two count
-// functions into 0); messages are never shown.
+// The six public functions. Each runs its body inside Guarded, the one
+// handler for CD3DXException, which turns a raised failure into its result
+// (the two count functions into 0); messages are never shown.
 #include "enum/d3du_device_list.h"
 #include "enum/d3du_globals.h"
 #include "enum/d3dx.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 
 namespace {
 
@@ -31,45 +31,53 @@ const CVideoModeList& ModeListOf(CD3duGlobals& globals, DWORD handle) {
 
 bool WithRefresh(DWORD flags) { return (flags & VIDEOMODE_WITH_REFRESH) != 0; }
 
+HRESULT FailureResult(HRESULT result) { return result; }
+DWORD CountsNothing(HRESULT) { return 0; }
+
+// Runs `body`; a CD3DXException it raises becomes onFailure(its result).
+// Nothing else is caught: the layer raises nothing else.
+template <typename Value, typename Body>
+Value Guarded(Value (*onFailure)(HRESULT), Body&& body) {
+  try {
+    return body();
+  } catch (const CD3DXException& failure) {
+    return onFailure(failure.result);
+  }
+}
+
 }  // namespace
 
 HRESULT D3DXInitialize() {
-  try {
+  return Guarded(FailureResult, [&]() -> HRESULT {
     if (g_pD3duGlobals != nullptr) return RESULT_OK;
     g_pD3duGlobals = new CD3duGlobals;
     if (g_pD3duGlobals == nullptr) {
       D3DX_RAISE(RESULT_STARTUP_FAILED, "D3DXInitialize - Could not start up D3DX.");
     }
     return RESULT_OK;
-  } catch (const CD3DXException& failure) {
-    return failure.result;
-  }
+  });
 }
 
 HRESULT D3DXUninitialize() {
-  try {
+  return Guarded(FailureResult, [&]() -> HRESULT {
     if (g_pD3duGlobals == nullptr) {
       D3DX_RAISE(RESULT_NOT_INITIALIZED, "D3DXUninitialize - Need to call D3DXInitialize first.");
     }
     delete g_pD3duGlobals;
     g_pD3duGlobals = nullptr;
     return RESULT_OK;
-  } catch (const CD3DXException& failure) {
-    return failure.result;
-  }
+  });
 }
 
 DWORD D3DXQueryDeviceCount() {
-  try {
+  return Guarded(CountsNothing, [&]() -> DWORD {
     CD3duGlobals& globals = BuiltGlobals();
     return globals.d3duDevices->count;
-  } catch (const CD3DXException&) {
-    return 0;
-  }
+  });
 }
 
 HRESULT D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
-  try {
+  return Guarded(FailureResult, [&]() -> HRESULT {
     if (description == nullptr) {
       D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetDeviceDescription - NULL pointer passed.");
     }
@@ -81,22 +89,18 @@ HRESULT D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
     }
     *description = node->deviceDescription;
     return RESULT_OK;
-  } catch (const CD3DXException& failure) {
-    return failure.result;
-  }
+  });
 }
 
 DWORD D3DXQueryVideoModeCount(DWORD handle, DWORD flags) {
-  try {
+  return Guarded(CountsNothing, [&]() -> DWORD {
     const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);
     return WithRefresh(flags) ? modes.pairCount : modes.count;
-  } catch (const CD3DXException&) {
-    return 0;
-  }
+  });
 }
 
 HRESULT D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode) {
-  try {
+  return Guarded(FailureResult, [&]() -> HRESULT {
     if (mode == nullptr) D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetVideoMode - NULL pointer passed.");
     const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);
     const DWORD entries = WithRefresh(flags) ? modes.pairCount : modes.count;
@@ -123,7 +127,5 @@ HRESULT D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode
     }
     // pairCount is kept equal to the rates held, so the walk always ends above.
     D3DX_RAISE(RESULT_BAD_INDEX, "D3duListVideoModes - bad index.");
-  } catch (const CD3DXException& failure) {
-    return failure.result;
-  }
+  });
 }

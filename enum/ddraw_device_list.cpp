@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "enum/d3du_globals.h"
-#include "enum/d3du_release.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3du_release.h"
+#include "base/d3dx_exception.h"
 #include "hel/hel_info.h"
 
 namespace {
@@ -142,7 +141,8 @@ BOOL TakeReport(CDDrawDeviceList* list, GUID* driverGuid, const char* descriptio
     return FailReport(list, report);
   }
   node->enumOk = 1;
-  result = node->direct3D->EnumDevices(Direct3DDeviceCallback, node);
+  Direct3DDeviceReport devices = {node, list->helInfo};
+  result = node->direct3D->EnumDevices(Direct3DDeviceCallback, &devices);
   if (FAILED(result) || node->enumOk == 0) return FailReport(list, report);
 
   if (driverGuid == nullptr) node->isPrimaryDisplay = 1;
@@ -152,9 +152,6 @@ BOOL TakeReport(CDDrawDeviceList* list, GUID* driverGuid, const char* descriptio
   list->valid = 1;
   return TRUE;
 }
-
-// The software rasterizer marks of the build in progress; none outside one.
-CHelInfo* HelInfoOfBuild() { return g_pD3duGlobals != nullptr ? g_pD3duGlobals->helInfo : nullptr; }
 
 }  // namespace
 
@@ -167,7 +164,7 @@ CDDrawDeviceNode::~CDDrawDeviceNode() {
   ReleaseInterface(directDraw);
 }
 
-CDDrawDeviceList::CDDrawDeviceList() {
+CDDrawDeviceList::CDDrawDeviceList(CHelInfo* helInfo) : helInfo(helInfo) {
   const HRESULT result =
       DirectDrawEnumerateExA(DDrawDeviceCallback, this,
                              DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
@@ -210,12 +207,13 @@ HRESULT CALLBACK DisplayModeCallback(LPDDSURFACEDESC2 surfaceDesc, LPVOID contex
 
 HRESULT CALLBACK Direct3DDeviceCallback(char* description, char* /*name*/, D3DDEVICEDESC7* deviceDesc,
                                         void* context) {
-  CDDrawDeviceNode* node = static_cast<CDDrawDeviceNode*>(context);
-  if (node == nullptr) return DDENUMRET_CANCEL;
+  Direct3DDeviceReport* report = static_cast<Direct3DDeviceReport*>(context);
+  if (report == nullptr || report->node == nullptr) return DDENUMRET_CANCEL;
+  CDDrawDeviceNode* node = report->node;
+  CHelInfo* helInfo = report->helInfo;
   try {
     if (deviceDesc != nullptr) {
       const GUID& type = deviceDesc->deviceGUID;
-      CHelInfo* helInfo = HelInfoOfBuild();
       if (SameGuid(type, IID_IDirect3DHALDevice)) {
         // A device type reported twice keeps the last description.
         if (!ReplaceText(&node->halDescription, description)) {

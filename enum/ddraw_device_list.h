@@ -4,16 +4,18 @@
 // device types it offers and its display modes.
 //
 // The constructor runs the whole enumeration. On the way it marks in the
-// CHelInfo of g_pD3duGlobals which software rasterizers Direct3D offers.
+// CHelInfo it is given which software rasterizers Direct3D offers.
 #ifndef ENUM_DDRAW_DEVICE_LIST_H_
 #define ENUM_DDRAW_DEVICE_LIST_H_
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 #include "enum/video_mode_list.h"
 #include "platform/platform.h"
+
+class CHelInfo;
 
 // One DirectDraw device. Owns its interfaces (one reference each), its
 // texts, its GUID copy and its modes; destruction gives them all back,
@@ -54,8 +56,20 @@ class CDDrawDeviceList final : public CD3duList<CDDrawDeviceNode> {
   // Reports whose DirectDraw object cannot be created, or whose device
   // identifier cannot be read, are left out. Raises CD3DXException
   // (RESULT_DEVICE_LIST_FAILED) when the enumeration fails, reports nothing,
-  // or any report fails; no node is left behind then.
-  CDDrawDeviceList();
+  // or any report fails; no node is left behind then. The software
+  // rasterizers Direct3D offers are marked in *helInfo, when it is not null.
+  explicit CDDrawDeviceList(CHelInfo* helInfo);
+
+  // Where the enumeration marks the software rasterizers; not owned.
+  CHelInfo* const helInfo;
+};
+
+// What IDirect3D7::EnumDevices reports into: the node whose hardware device
+// types it records, and the CHelInfo (or null) that gets the software
+// rasterizer marks.
+struct Direct3DDeviceReport {
+  CDDrawDeviceNode* node;
+  CHelInfo* helInfo;
 };
 
 // Callbacks of the platform's enumerations. Each reports its outcome through
@@ -67,7 +81,7 @@ BOOL CALLBACK DDrawDeviceCallback(GUID* driverGuid, LPSTR description, LPSTR nam
                                   HMONITOR monitor);
 // IDirectDraw7::EnumDisplayModes; `context` is the CDDrawDeviceNode.
 HRESULT CALLBACK DisplayModeCallback(LPDDSURFACEDESC2 surfaceDesc, LPVOID context);
-// IDirect3D7::EnumDevices; `context` is the CDDrawDeviceNode.
+// IDirect3D7::EnumDevices; `context` is a Direct3DDeviceReport.
 HRESULT CALLBACK Direct3DDeviceCallback(char* description, char* name, D3DDEVICEDESC7* deviceDesc,
                                         void* context);
 

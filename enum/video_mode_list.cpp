@@ -1,12 +1,8 @@
 #include "enum/video_mode_list.h"
 
-#include "enum/d3dx_exception.h"
-
-uint64_t CRefreshRateList::compareCalls = 0;
-uint64_t CVideoModeList::compareCalls = 0;
+#include "base/d3dx_exception.h"
 
 int32_t CRefreshRateList::Compare(CRefreshRateNode* newNode, CRefreshRateNode* existing) {
-  ++compareCalls;
   return newNode->refreshRate < existing->refreshRate ? 1 : 0;
 }
 
@@ -32,7 +28,6 @@ uint32_t CRefreshRateList::AddUnique(DWORD refreshRate) {
 }
 
 int32_t CVideoModeList::Compare(CVideoModeNode* newNode, CVideoModeNode* existing) {
-  ++compareCalls;
   if (newNode->width != existing->width) return newNode->width < existing->width ? 1 : 0;
   if (newNode->height != existing->height) return newNode->height < existing->height ? 1 : 0;
   return newNode->bitsPerPixel <= existing->bitsPerPixel ? 1 : 0;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 #include "enum/d3dx.h"
 
 struct CRefreshRateNode : public CD3duAlloc {
@@ -24,10 +24,6 @@ class CRefreshRateList final : public CD3duList<CRefreshRateNode> {
  public:
   // Nonzero when the new node's rate is strictly below the existing one's.
   int32_t Compare(CRefreshRateNode* newNode, CRefreshRateNode* existing) override;
-  // Calls of Compare in this process. The ordered insertion walks the list
-  // one Compare a step, so this is what the build benchmark reads to show
-  // the cost of those walks; nothing in the layer reads it.
-  static uint64_t compareCalls;
   // 1 when a node holds `refreshRate`, else 0.
   uint32_t Contains(DWORD refreshRate) const;
   // Adds `refreshRate` unless it is held. Returns 1 when it is held
@@ -51,8 +47,6 @@ class CVideoModeList final : public CD3duList<CVideoModeNode> {
   // Nonzero when the new node stands before the existing one: smaller width,
   // else smaller height, else a depth at most the existing one's.
   int32_t Compare(CVideoModeNode* newNode, CVideoModeNode* existing) override;
-  // Calls of Compare in this process, for the build benchmark as above.
-  static uint64_t compareCalls;
 
   // Adds the mode of `mode` when it is missing and its refresh rate when the
   // mode lacks it; an entry already held changes nothing. Raises

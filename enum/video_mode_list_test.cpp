@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "enum/d3dx_exception.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/d3dx_exception.h"
+#include "base/testing/fault_allocator.h"
 
 namespace {
 
@@ -124,27 +124,34 @@ TEST(VideoModeListTest, FindVideoModeIgnoresTheRateAndLeavesTheOutputOnAMiss) {
   EXPECT_EQ(untouched, found);
 }
 
-// The build benchmark reads these counters as the length of the insertion
-// walks: one Compare per node passed, none for a mode or rate already held.
+uint64_t g_modeSteps = 0;
+uint64_t g_rateSteps = 0;
+
+// The build benchmark counts the insertion walks through this seam: one
+// step per node passed, none for a mode or rate already held.
 TEST(VideoModeListTest, CompareCountersCountEveryStepOfTheInsertionWalk) {
+  d3du_list_testing::InsertWalk<CVideoModeNode>::observer = [] { ++g_modeSteps; };
+  d3du_list_testing::InsertWalk<CRefreshRateNode>::observer = [] { ++g_rateSteps; };
   CVideoModeList list;
-  const uint64_t modesBefore = CVideoModeList::compareCalls;
-  const uint64_t ratesBefore = CRefreshRateList::compareCalls;
+  const uint64_t modesBefore = g_modeSteps;
+  const uint64_t ratesBefore = g_rateSteps;
   // Ascending modes each walk the whole list: 0 + 1 + 2 steps.
   list.AddVideoMode({640, 480, 16, 60});
   list.AddVideoMode({800, 600, 16, 60});
   list.AddVideoMode({1024, 768, 16, 60});
-  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 3u);
+  EXPECT_EQ(g_modeSteps - modesBefore, 3u);
   // A smaller mode stops at the head; a repeated one is found, not inserted.
   list.AddVideoMode({320, 200, 8, 70});
   list.AddVideoMode({800, 600, 16, 60});
-  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 4u);
+  EXPECT_EQ(g_modeSteps - modesBefore, 4u);
   // Rates of 800x600x16 (60 held): 75 passes 60; 72 stops at 75.
-  EXPECT_EQ(CRefreshRateList::compareCalls - ratesBefore, 0u);
+  EXPECT_EQ(g_rateSteps - ratesBefore, 0u);
   list.AddVideoMode({800, 600, 16, 75});
   list.AddVideoMode({800, 600, 16, 72});
-  EXPECT_EQ(CRefreshRateList::compareCalls - ratesBefore, 3u);
-  EXPECT_EQ(CVideoModeList::compareCalls - modesBefore, 4u);
+  EXPECT_EQ(g_rateSteps - ratesBefore, 3u);
+  EXPECT_EQ(g_modeSteps - modesBefore, 4u);
+  d3du_list_testing::InsertWalk<CVideoModeNode>::observer = nullptr;
+  d3du_list_testing::InsertWalk<CRefreshRateNode>::observer = nullptr;
 }
 
 TEST(VideoModeListTest, RefreshRateListAddsUniqueAndContains) {

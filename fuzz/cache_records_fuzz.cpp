@@ -33,8 +33,10 @@
 #include "cache/zero_packing.h"
 #include "enum/d3du_globals.h"
 #include "enum/d3dx.h"
-#include "enum/d3dx_result.h"
+#include "base/d3dx_result.h"
 #include "hel/hel_info.h"
+#include "hel/hel_records.h"
+#include "hel/rasterizers.h"
 #include "platform/linux/host_settings.h"
 
 namespace {
@@ -53,18 +55,6 @@ void Check(bool condition, const char* what) {
 std::string g_path;
 // The default machine's software rasterizer information, measured once.
 CHelInfo* g_measured = nullptr;
-
-struct Kind {
-  uint32_t CHelInfo::*available;
-  CSwDeviceInfo* CHelInfo::*record;
-  uint32_t tag;
-};
-
-const Kind kKinds[] = {
-    {&CHelInfo::rgbAvailable, &CHelInfo::rgbInfo, chunk_tags::kDeviceRgb},
-    {&CHelInfo::refAvailable, &CHelInfo::refInfo, chunk_tags::kDeviceReference},
-    {&CHelInfo::nullAvailable, &CHelInfo::nullInfo, chunk_tags::kDeviceNull},
-};
 
 Bytes BytesOf(const void* block, size_t size) {
   const uint8_t* begin = static_cast<const uint8_t*>(block);
@@ -125,7 +115,7 @@ CSwDeviceInfo* MeasuredCopy(const CSwDeviceInfo& from) {
 }
 
 void OfferAll(CHelInfo* hel) {
-  for (const Kind& kind : kKinds) hel->*kind.available = 1;
+  for (const Rasterizer& kind : kRasterizers) hel->*kind.available = 1;
 }
 
 bool FileExists() { return access(g_path.c_str(), F_OK) == 0; }
@@ -215,7 +205,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const CHelInfo& measured = *g_pD3duGlobals->helInfo;
   g_measured = new CHelInfo;
   g_measured->helCaps = measured.helCaps;
-  for (const Kind& kind : kKinds) {
+  for (const Rasterizer& kind : kRasterizers) {
     Check(measured.*kind.record != nullptr, "the default machine lacks a rasterizer");
     g_measured->*kind.available = 1;
     g_measured->*kind.record = MeasuredCopy(*(measured.*kind.record));
@@ -234,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(cache.OpenCache() == S_OK, "OpenCache fails on a file of our own");
   CHelInfo hel;
   OfferAll(&hel);
-  const HRESULT read = cache.ReadHelInfo(&hel);
+  const HRESULT read = ReadHelInfo(&cache, &hel);
   Check(read == S_OK || read == S_FALSE || read == E_FAIL, "ReadHelInfo gives an unexpected result");
   if (read == E_FAIL) {
     Check(cache.IsDiscarded() && !cache.IsOpen() && !FileExists(), "damage leaves the file");
@@ -242,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     Check(cache.IsOpen() && !cache.IsDiscarded(), "a sound read closes the file");
   }
-  for (const Kind& kind : kKinds) {
+  for (const Rasterizer& kind : kRasterizers) {
     const CSwDeviceInfo* loaded = hel.*kind.record;
     if (loaded == nullptr) continue;
     Check(read == S_OK, "a read that loaded nothing leaves a record");
@@ -266,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (software != 0) {
       capsSources = CapsSources(&cache, software);
       for (int i = 0; i < 3; ++i) {
-        if (hel.*kKinds[i].record != nullptr) {
-          recordSources[i] = DeviceSources(&cache, cache.FindChild(software, kKinds[i].tag));
+        if (hel.*kRasterizers[i].record != nullptr) {
+          recordSources[i] = DeviceSources(&cache, cache.FindChild(software, kRasterizers[i].recordTag));
         }
       }
     }
@@ -281,15 +271,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordView expected[3];
   bool written[3] = {};
   for (int i = 0; i < 3; ++i) {
-    CSwDeviceInfo*& record = hel.*kKinds[i].record;
+    CSwDeviceInfo*& record = hel.*kRasterizers[i].record;
     written[i] = record == nullptr;
-    if (written[i]) record = MeasuredCopy(*(g_measured->*kKinds[i].record));
+    if (written[i]) record = MeasuredCopy(*(g_measured->*kRasterizers[i].record));
     expected[i] = ViewOf(record);
     if (written[i]) std::reverse(expected[i].formats.begin(), expected[i].formats.end());
   }
 
   Check(cache.OpenCache() == S_OK, "OpenCache fails after damage");
-  const HRESULT write = cache.WriteHelInfo(&hel);
+  const HRESULT write = WriteHelInfo(&cache, &hel);
   if (write != S_OK) {
     // Only damage met on the way (a walk of the pool, or of VER past SW)
     // may stop a write here: the file is then gone.
@@ -298,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const DWORD usedEnd = cache.GetUsedEnd();
-  Check(cache.WriteHelInfo(&hel) == S_OK && cache.GetUsedEnd() == usedEnd, "a second write adds to the file");
+  Check(WriteHelInfo(&cache, &hel) == S_OK && cache.GetUsedEnd() == usedEnd, "a second write adds to the file");
 
   // The words the write may change below the old used end. Finding the
   // format pool may walk VER's children past SW, further than the read went
@@ -328,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(cache.OpenCache() == S_OK, "the written file does not open");
   CHelInfo again;
   OfferAll(&again);
-  const HRESULT reread = cache.ReadHelInfo(&again);
+  const HRESULT reread = ReadHelInfo(&cache, &again);
   cache.CloseCache();
   if (Touched(walkSources, changed)) {
     // The walks themselves changed course: nothing is left to compare.
@@ -347,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::memcmp(&again.helCaps, &loadedCaps, sizeof(DDCAPS)) == 0, "the caps held do not load back");
   }
   for (int i = 0; i < 3; ++i) {
-    const CSwDeviceInfo* record = again.*kKinds[i].record;
+    const CSwDeviceInfo* record = again.*kRasterizers[i].record;
     Check(record != nullptr && record->complete == 1, "a record does not load back");
     if (written[i] || !Touched(recordSources[i], changed)) {
       Check(ViewOf(record) == expected[i], "a record loads back different");

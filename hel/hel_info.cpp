@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/d3du_release.h"
+#include "base/d3dx_exception.h"
 #include "cache/cache_file.h"
-#include "enum/d3du_globals.h"
-#include "enum/d3du_release.h"
-#include "enum/d3dx.h"
-#include "enum/d3dx_exception.h"
+#include "hel/hel_records.h"
 #include "hel/rasterizer_probe.h"
+#include "hel/rasterizers.h"
 
 namespace {
 
@@ -17,33 +17,13 @@ const char kFormatsFailed[] =
     "CHelInfo::GenerateSurfaceFormatList - Could not get software rasterizer info.";
 const char kNoDepthFormat[] = "CHelInfo::GenerateSurfaceFormatList - ZBuffer format enumeration failed.";
 
-// The three software rasterizers, in the order every walk over them takes:
-// measuring, naming, destruction.
-struct Rasterizer {
-  uint32_t CHelInfo::*available;
-  CSwDeviceInfo* CHelInfo::*record;
-  const GUID* deviceGuid;
-  DWORD level;
-  const char* name;
-};
-
-const Rasterizer kRasterizers[] = {
-    {&CHelInfo::rgbAvailable, &CHelInfo::rgbInfo, &IID_IDirect3DRGBDevice, LEVEL_SW_RGB,
-     "Microsoft Direct3D RGB Software Emulation"},
-    {&CHelInfo::refAvailable, &CHelInfo::refInfo, &IID_IDirect3DRefDevice, LEVEL_SW_REFERENCE,
-     "Microsoft Direct3D Reference Rasterizer"},
-    {&CHelInfo::nullAvailable, &CHelInfo::nullInfo, &IID_IDirect3DNullDevice, LEVEL_NULL_DEVICE,
-     "Microsoft Direct3D Null Rasterizer"},
-};
-
 // Holds the capability cache open for the span of one Initialize and closes
 // it on every way out, after the probe has released its platform objects
 // (it is declared first, so it is destroyed last). The cache never raises;
 // its results are not needed, only its effects on the CHelInfo.
 class CCacheSession {
  public:
-  CCacheSession()
-      : cache(g_pD3duGlobals != nullptr ? g_pD3duGlobals->cache : nullptr) {}
+  explicit CCacheSession(CCacheFile* cache) : cache(cache) {}
   ~CCacheSession() {
     if (cache != nullptr) cache->CloseCache();
   }
@@ -53,26 +33,19 @@ class CCacheSession {
   void Load(CHelInfo* helInfo) {
     if (cache == nullptr) return;
     cache->OpenCache();
-    cache->ReadHelInfo(helInfo);
+    ReadHelInfo(cache, helInfo);
   }
   // Reopens the file too when the read found it damaged and deleted it, so
   // the fresh measurement is stored at once.
   void Store(const CHelInfo* helInfo) {
     if (cache == nullptr) return;
     cache->OpenCache();
-    cache->WriteHelInfo(helInfo);
+    WriteHelInfo(cache, helInfo);
   }
 
  private:
   CCacheFile* cache;
 };
-
-const Rasterizer* FindRasterizer(DWORD level) {
-  for (const Rasterizer& rasterizer : kRasterizers) {
-    if (rasterizer.level == level) return &rasterizer;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -89,8 +62,8 @@ CHelInfo::~CHelInfo() {
   }
 }
 
-void CHelInfo::Initialize() {
-  CCacheSession cacheSession;
+void CHelInfo::Initialize(CCacheFile* cache) {
+  CCacheSession cacheSession(cache);
   cacheSession.Load(this);
   // A record whose loading ran out of memory holds only part of its formats;
   // measuring it again is the only way to a list the device can trust.
@@ -144,7 +117,7 @@ void CHelInfo::Initialize() {
 }
 
 void CHelInfo::GenerateSurfaceFormatList(DWORD level) {
-  const Rasterizer* rasterizer = FindRasterizer(level);
+  const Rasterizer* rasterizer = FindRasterizerByLevel(level);
   if (rasterizer == nullptr) return;
   CSwDeviceInfo* record = this->*rasterizer->record;
   if (record == nullptr) return;

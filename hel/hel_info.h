@@ -11,9 +11,11 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
+#include "base/d3du_alloc.h"
 #include "hel/surface_format_list.h"
 #include "platform/platform.h"
+
+class CCacheFile;
 
 // One software rasterizer. Owns its name and formats.
 class CSwDeviceInfo : public CD3duAlloc {
@@ -41,7 +43,8 @@ class CHelInfo : public CD3duAlloc {
   CHelInfo(const CHelInfo&) = delete;
   CHelInfo& operator=(const CHelInfo&) = delete;
 
-  // Measures what is missing: the emulation capabilities when helCaps is not
+  // Loads what `cache` holds (it may be null: no cache), then measures
+  // what is still missing: the emulation capabilities when helCaps is not
   // filled, and a record for every rasterizer that is marked available and
   // has none; then names every record that lacks a name. A rasterizer whose
   // device cannot be created loses its mark and gets no record; that is not
@@ -49,8 +52,10 @@ class CHelInfo : public CD3duAlloc {
   // gives its own result, a record or name that cannot be allocated
   // RESULT_OUT_OF_MEMORY, and failures of GenerateSurfaceFormatList go on
   // unchanged. Every platform object it acquired is released on every way
-  // out; records made before a failure stay in the object.
-  void Initialize();
+  // out; records made before a failure stay in the object. The cache is
+  // opened for the span of the call, new measurements are stored in it, and
+  // it is closed again on every way out.
+  void Initialize(CCacheFile* cache);
 
   // Fills the formats of the record of `level` (LEVEL_SW_RGB,
   // LEVEL_SW_REFERENCE or LEVEL_NULL_DEVICE), which must exist, and marks it

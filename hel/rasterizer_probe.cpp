@@ -1,7 +1,7 @@
 #include "hel/rasterizer_probe.h"
 
-#include "enum/d3du_release.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3du_release.h"
+#include "base/d3dx_exception.h"
 #include "hel/probe_surface.h"
 
 void RaiseOnFailure(HRESULT result, const char* message) {

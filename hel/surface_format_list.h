@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "enum/d3du_alloc.h"
-#include "enum/d3du_list.h"
+#include "base/d3du_alloc.h"
+#include "base/d3du_list.h"
 #include "platform/platform.h"
 
 struct CSurfaceFormatNode : public CD3duAlloc {

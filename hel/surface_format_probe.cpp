@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "enum/d3du_release.h"
+#include "base/d3du_release.h"
 #include "hel/probe_surface.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "hel/surface_format_table.h"
+#include "base/surface_format_table.h"
 #include "platform/platform.h"
 
 // Format flags.

@@ -27,7 +27,7 @@
 #include "cache/coding.h"
 #include "cache/store_observer.h"
 #include "enum/d3du_globals.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 #include "hel/hel_info.h"
 #include "platform/linux/host_settings.h"
 #include "platform/sim/sim_control.h"

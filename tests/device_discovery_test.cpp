@@ -9,7 +9,7 @@
 
 #include "enum/d3du_globals.h"
 #include "enum/ddraw_device_list.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 #include "hel/hel_info.h"
 #include "platform/sim/sim_control.h"
 #include "tests/layer_fixture.h"
@@ -188,17 +188,18 @@ TEST_F(DeviceDiscoveryTest, CallbacksTurnAShortageIntoTheirFlagAndStop) {
   hal.deviceGUID = IID_IDirect3DHALDevice;
   char description[] = "Some HAL";
   char name[] = "hal";
+  Direct3DDeviceReport report = {&node, nullptr};
   {
     d3du_testing::ScopedAllocationFault fault(1, d3du_testing::FaultMode::kPersistent);
     EXPECT_EQ(DisplayModeCallback(&mode, &node), DDENUMRET_CANCEL);
     EXPECT_EQ(node.enumOk, 0u);
     node.enumOk = 1;
-    EXPECT_EQ(Direct3DDeviceCallback(description, name, &hal, &node), DDENUMRET_CANCEL);
+    EXPECT_EQ(Direct3DDeviceCallback(description, name, &hal, &report), DDENUMRET_CANCEL);
     EXPECT_EQ(node.enumOk, 0u);
     EXPECT_EQ(node.hasHal, 0u);
   }
   EXPECT_EQ(DisplayModeCallback(&mode, &node), DDENUMRET_OK);
-  EXPECT_EQ(Direct3DDeviceCallback(description, name, &hal, &node), DDENUMRET_OK);
+  EXPECT_EQ(Direct3DDeviceCallback(description, name, &hal, &report), DDENUMRET_OK);
   EXPECT_EQ(node.enumOk, 1u);
   EXPECT_EQ(node.hasHal, 1u);
   EXPECT_EQ(node.videoModes.pairCount, 1u);

@@ -9,7 +9,7 @@
 
 #include "enum/d3du_device_list.h"
 #include "enum/d3du_globals.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 #include "tests/layer_fixture.h"
 
 namespace {

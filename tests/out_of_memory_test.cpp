@@ -13,7 +13,7 @@
 
 #include "enum/d3du_device_list.h"
 #include "enum/d3du_globals.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 #include "hel/hel_info.h"
 #include "platform/sim/sim_control.h"
 #include "tests/layer_fixture.h"

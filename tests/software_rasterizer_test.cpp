@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "enum/d3du_globals.h"
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 #include "hel/hel_info.h"
 #include "hel/surface_format_probe.h"
 #include "platform/sim/sim_control.h"

@@ -4,7 +4,7 @@
 
 #include "cache/coding.h"
 #include "cache/zero_packing.h"
-#include "hel/surface_format_table.h"
+#include "base/surface_format_table.h"
 
 namespace cache_view_testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hel/surface_format_table.h"
+#include "base/surface_format_table.h"
 #include "tools/cache_image_builder.h"
 #include "tools/view_json.h"
 #include "tools/view_text.h"

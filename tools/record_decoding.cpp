@@ -5,7 +5,7 @@
 
 #include "cache/coding.h"
 #include "cache/zero_packing.h"
-#include "hel/surface_format_table.h"
+#include "base/surface_format_table.h"
 #include "platform/platform.h"
 #include "tools/text_forms.h"
 

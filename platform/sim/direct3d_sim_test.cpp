@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hel/surface_format_table.h"
+#include "platform/pixel_formats.h"
 #include "platform/sim/sim_test_support.h"
 
 namespace {
@@ -19,9 +19,7 @@ const GUID kMonitor1Driver = {0xAAAAAAAA, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 const GUID kVendorDevice = {
     0x12345678, 0x9ABC, 0xDEF0, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}};
 
-const DDPIXELFORMAT& Format(SurfaceFormat code) {
-  return FindSurfaceFormatByCode(code)->pixelFormat;
-}
+const DDPIXELFORMAT& Format(const char* name) { return FindKnownPixelFormat(name)->format; }
 
 bool SameBytes(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -144,20 +142,20 @@ TEST_F(SimDirect3D, DevicesRenderIntoTheSurfacesTheMachineAllows) {
   const GUID* null = &IID_IDirect3DNullDevice;
   const GUID* hal = &IID_IDirect3DHALDevice;
   const std::vector<CreateCase> onDefault = {
-      {"RGB into a listed render target", rgb, sysTexture, Format(FORMAT_R5G6B5), D3D_OK},
-      {"RGB into palettised texture", rgb, sysTexture, Format(FORMAT_P8), D3D_OK},
-      {"RGB into an unlisted texture format", rgb, sysTexture, Format(FORMAT_A8R8G8B8),
+      {"RGB into a listed render target", rgb, sysTexture, Format("FORMAT_R5G6B5"), D3D_OK},
+      {"RGB into palettised texture", rgb, sysTexture, Format("FORMAT_P8"), D3D_OK},
+      {"RGB into an unlisted texture format", rgb, sysTexture, Format("FORMAT_A8R8G8B8"),
        DDERR_INVALIDPIXELFORMAT},
-      {"reference into A8R8G8B8", ref, sysTexture, Format(FORMAT_A8R8G8B8), D3D_OK},
-      {"reference into P8", ref, sysTexture, Format(FORMAT_P8), DDERR_INVALIDPIXELFORMAT},
-      {"null into DXT1", null, sysTexture, Format(FORMAT_DXT1), DDERR_INVALIDPIXELFORMAT},
+      {"reference into A8R8G8B8", ref, sysTexture, Format("FORMAT_A8R8G8B8"), D3D_OK},
+      {"reference into P8", ref, sysTexture, Format("FORMAT_P8"), DDERR_INVALIDPIXELFORMAT},
+      {"null into DXT1", null, sysTexture, Format("FORMAT_DXT1"), DDERR_INVALIDPIXELFORMAT},
       {"null on the probe surface", null, probe, ProbeFormat(), D3D_OK},
       {"RGB on the probe surface", rgb, probe, ProbeFormat(), D3D_OK},
-      {"HAL into video memory", hal, vidTexture, Format(FORMAT_R5G6B5), D3D_OK},
-      {"HAL into system memory", hal, sysTexture, Format(FORMAT_R5G6B5), D3DERR_INVALID_DEVICE},
-      {"T&L HAL into video memory", &IID_IDirect3DTnLHalDevice, vidTexture, Format(FORMAT_R5G6B5),
+      {"HAL into video memory", hal, vidTexture, Format("FORMAT_R5G6B5"), D3D_OK},
+      {"HAL into system memory", hal, sysTexture, Format("FORMAT_R5G6B5"), D3DERR_INVALID_DEVICE},
+      {"T&L HAL into video memory", &IID_IDirect3DTnLHalDevice, vidTexture, Format("FORMAT_R5G6B5"),
        D3D_OK},
-      {"a type no driver offers", &kVendorDevice, vidTexture, Format(FORMAT_R5G6B5),
+      {"a type no driver offers", &kVendorDevice, vidTexture, Format("FORMAT_R5G6B5"),
        D3DERR_INVALID_DEVICE},
   };
   {
@@ -174,11 +172,11 @@ TEST_F(SimDirect3D, DevicesRenderIntoTheSurfacesTheMachineAllows) {
   const std::vector<CreateCase> onAdapters = {
       {"failing createDevice on the probe surface", ref, probe, ProbeFormat(),
        DDERR_INVALIDPIXELFORMAT},
-      {"no render targets listed", ref, sysTexture, Format(FORMAT_R5G6B5),
+      {"no render targets listed", ref, sysTexture, Format("FORMAT_R5G6B5"),
        DDERR_INVALIDPIXELFORMAT},
-      {"a texture ignores createDevice", rgb, sysTexture, Format(FORMAT_R5G6B5), D3D_OK},
-      {"HAL the driver lists", hal, vidTexture, Format(FORMAT_R5G6B5), D3D_OK},
-      {"T&L HAL the driver lacks", &IID_IDirect3DTnLHalDevice, vidTexture, Format(FORMAT_R5G6B5),
+      {"a texture ignores createDevice", rgb, sysTexture, Format("FORMAT_R5G6B5"), D3D_OK},
+      {"HAL the driver lists", hal, vidTexture, Format("FORMAT_R5G6B5"), D3D_OK},
+      {"T&L HAL the driver lacks", &IID_IDirect3DTnLHalDevice, vidTexture, Format("FORMAT_R5G6B5"),
        D3DERR_INVALID_DEVICE},
   };
   GUID monitor1 = kMonitor1Driver;
@@ -207,7 +205,7 @@ TEST_F(SimDirect3D, RasterizersReportTheirFormatsInOrder) {
   std::vector<DDPIXELFORMAT> depth;
   ASSERT_EQ(direct3D->EnumZBufferFormats(IID_IDirect3DRGBDevice, RecordFormat, &depth), D3D_OK);
   ASSERT_EQ(depth.size(), 2u);
-  EXPECT_TRUE(SameBytes(depth[0], Format(FORMAT_Z16)));
+  EXPECT_TRUE(SameBytes(depth[0], Format("FORMAT_Z16")));
   DDPIXELFORMAT z24{};
   z24.dwSize = 32;
   z24.dwFlags = DDPF_ZBUFFER;
@@ -227,9 +225,9 @@ TEST_F(SimDirect3D, RasterizersReportTheirFormatsInOrder) {
   std::vector<DDPIXELFORMAT> textures;
   ASSERT_EQ(device->EnumTextureFormats(RecordFormat, &textures), D3D_OK);
   ASSERT_EQ(textures.size(), 3u);
-  EXPECT_TRUE(SameBytes(textures[0], Format(FORMAT_R5G6B5)));
+  EXPECT_TRUE(SameBytes(textures[0], Format("FORMAT_R5G6B5")));
   EXPECT_EQ(textures[1].dwFourCC, MAKEFOURCC('A', 'B', 'C', 'D'));
-  EXPECT_TRUE(SameBytes(textures[2], Format(FORMAT_P8)));
+  EXPECT_TRUE(SameBytes(textures[2], Format("FORMAT_P8")));
 
   // Hardware types the driver lists report no depth formats; others are refused.
   std::vector<DDPIXELFORMAT> none;

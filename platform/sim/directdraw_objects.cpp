@@ -4,29 +4,27 @@
 #include <cstring>
 #include <vector>
 
-#include "hel/surface_format_table.h"
+#include "platform/pixel_formats.h"
 #include "platform/sim/sim_objects.h"
 
 namespace sim {
 namespace {
 
-const DDPIXELFORMAT& TableFormat(SurfaceFormat code) {
-  return FindSurfaceFormatByCode(code)->pixelFormat;
-}
+const DDPIXELFORMAT& TableFormat(const char* name) { return FindKnownPixelFormat(name)->format; }
 
 // The pixel format a display mode of `bpp` bits runs in.
 const DDPIXELFORMAT& DisplayFormat(uint32_t bpp) {
   switch (bpp) {
     case 4:
-      return TableFormat(FORMAT_P4);
+      return TableFormat("FORMAT_P4");
     case 8:
-      return TableFormat(FORMAT_P8);
+      return TableFormat("FORMAT_P8");
     case 16:
-      return TableFormat(FORMAT_R5G6B5);
+      return TableFormat("FORMAT_R5G6B5");
     case 24:
-      return TableFormat(FORMAT_R8G8B8);
+      return TableFormat("FORMAT_R8G8B8");
     default:
-      return TableFormat(FORMAT_X8R8G8B8);
+      return TableFormat("FORMAT_X8R8G8B8");
   }
 }
 
@@ -218,7 +216,7 @@ Surface::Surface(DirectDraw* owner, const DDSURFACEDESC2& description)
   // A surface made without a pixel format takes the display's.
   if ((description_.dwFlags & DDSD_PIXELFORMAT) == 0) {
     description_.dwFlags |= DDSD_PIXELFORMAT;
-    description_.ddpfPixelFormat = TableFormat(FORMAT_X8R8G8B8);
+    description_.ddpfPixelFormat = TableFormat("FORMAT_X8R8G8B8");
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hel/surface_format_table.h"
+#include "platform/pixel_formats.h"
 #include "platform/sim/sim_test_support.h"
 
 namespace {
@@ -20,9 +20,7 @@ const GUID kAcceleratorDriver = {0xAAAAAAAA, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 const GUID kPrimaryIdentifier = {
     0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 
-const DDPIXELFORMAT& Format(SurfaceFormat code) {
-  return FindSurfaceFormatByCode(code)->pixelFormat;
-}
+const DDPIXELFORMAT& Format(const char* name) { return FindKnownPixelFormat(name)->format; }
 
 struct DriverReport {
   bool hasGuid;
@@ -132,8 +130,8 @@ TEST_F(SimDirectDraw, ModeDescriptionsCarryTheDisplayFormat) {
   EXPECT_EQ(descs[0].dwSize, sizeof(DDSURFACEDESC2));
   EXPECT_EQ(descs[0].dwFlags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_REFRESHRATE),
             DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_REFRESHRATE);
-  EXPECT_EQ(std::memcmp(&descs[0].ddpfPixelFormat, &Format(FORMAT_P8), sizeof(DDPIXELFORMAT)), 0);
-  EXPECT_EQ(std::memcmp(&descs[1].ddpfPixelFormat, &Format(FORMAT_R5G6B5), sizeof(DDPIXELFORMAT)),
+  EXPECT_EQ(std::memcmp(&descs[0].ddpfPixelFormat, &Format("FORMAT_P8"), sizeof(DDPIXELFORMAT)), 0);
+  EXPECT_EQ(std::memcmp(&descs[1].ddpfPixelFormat, &Format("FORMAT_R5G6B5"), sizeof(DDPIXELFORMAT)),
             0);
   EXPECT_EQ(descs[1].lPitch, 1280);
 }
@@ -304,14 +302,14 @@ TEST_F(SimDirectDraw, SurfacesKeepTheirDescriptionAndFormat) {
   EXPECT_EQ(desc.dwFlags, DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT);
   EXPECT_EQ(desc.dwWidth, 64u);
   EXPECT_EQ(desc.ddsCaps.dwCaps, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-  EXPECT_EQ(std::memcmp(&desc.ddpfPixelFormat, &Format(FORMAT_X8R8G8B8), sizeof(DDPIXELFORMAT)), 0)
+  EXPECT_EQ(std::memcmp(&desc.ddpfPixelFormat, &Format("FORMAT_X8R8G8B8"), sizeof(DDPIXELFORMAT)), 0)
       << "a surface made without a format has the display's";
 
   Owned<IDirectDrawSurface7> texture =
-      CreateSurface(directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format(FORMAT_DXT1));
+      CreateSurface(directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format("FORMAT_DXT1"));
   ASSERT_TRUE(texture);
   ASSERT_EQ(texture->GetSurfaceDesc(&desc), DD_OK);
-  EXPECT_EQ(std::memcmp(&desc.ddpfPixelFormat, &Format(FORMAT_DXT1), sizeof(DDPIXELFORMAT)), 0);
+  EXPECT_EQ(std::memcmp(&desc.ddpfPixelFormat, &Format("FORMAT_DXT1"), sizeof(DDPIXELFORMAT)), 0);
 
   desc.dwSize = sizeof desc - 1;
   EXPECT_EQ(texture->GetSurfaceDesc(&desc), DDERR_INVALIDPARAMS);
@@ -329,9 +327,9 @@ TEST_F(SimDirectDraw, PalettesAttachOnlyToPalettisedSurfaces) {
   ASSERT_EQ(directDraw->CreatePalette(DDPCAPS_8BIT, entries, &created, nullptr), DD_OK);
   Owned<IDirectDrawPalette> palette(created);
   Owned<IDirectDrawSurface7> p8 =
-      CreateSurface(directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format(FORMAT_P8));
+      CreateSurface(directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format("FORMAT_P8"));
   Owned<IDirectDrawSurface7> rgb = CreateSurface(
-      directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format(FORMAT_R5G6B5));
+      directDraw.get(), DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &Format("FORMAT_R5G6B5"));
 
   EXPECT_EQ(p8->SetPalette(palette.get()), DD_OK);
   EXPECT_EQ(p8->SetPalette(palette.get()), DD_OK) << "setting the same palette again";

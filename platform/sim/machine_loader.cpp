@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hel/surface_format_table.h"
+#include "platform/pixel_formats.h"
 #include "platform/dialog/excerpt.h"
 #include "platform/sim/machine.h"
 
@@ -235,9 +235,9 @@ constexpr size_t kFourCCWord = 2;
 DDPIXELFORMAT PixelFormat(const json& value, const std::string& at) {
   if (value.is_string()) {
     const std::string name = value.get<std::string>();
-    const SurfaceFormatEntry* entry = FindSurfaceFormatByName(name.c_str());
-    if (entry == nullptr) Fail(at, "unknown format name " + Quoted(name));
-    return entry->pixelFormat;
+    const NamedPixelFormat* known = FindKnownPixelFormat(name.c_str());
+    if (known == nullptr) Fail(at, "unknown format name " + Quoted(name));
+    return known->format;
   }
   if (!value.is_array()) WrongType(value, at, "a format name or an array of 8 words");
   if (value.size() != 8) {

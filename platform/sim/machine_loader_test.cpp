@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hel/surface_format_table.h"
+#include "platform/pixel_formats.h"
 #include "platform/dialog/excerpt.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/sim_test_support.h"
@@ -68,11 +68,11 @@ TEST(SimLoader, ValueFormsMeanWhatTheySay) {
   EXPECT_EQ(null.caps[0], 0xABCDu);
   EXPECT_EQ(null.caps[232 / 4], 7u);
   ASSERT_EQ(null.zFormats.size(), 1u);
-  EXPECT_TRUE(SameBytes(null.zFormats[0], FindSurfaceFormatByCode(FORMAT_Z24S8)->pixelFormat));
+  EXPECT_TRUE(SameBytes(null.zFormats[0], FindKnownPixelFormat("FORMAT_Z24S8")->format));
   ASSERT_EQ(null.textureFormats.size(), 2u);
   // A FourCC in letters and the same code in hex give the DXT1 entry's bytes.
-  EXPECT_TRUE(SameBytes(null.textureFormats[0], FindSurfaceFormatByCode(FORMAT_DXT1)->pixelFormat));
-  EXPECT_TRUE(SameBytes(null.textureFormats[1], FindSurfaceFormatByCode(FORMAT_DXT1)->pixelFormat));
+  EXPECT_TRUE(SameBytes(null.textureFormats[0], FindKnownPixelFormat("FORMAT_DXT1")->format));
+  EXPECT_TRUE(SameBytes(null.textureFormats[1], FindKnownPixelFormat("FORMAT_DXT1")->format));
   // A rasterizer the file leaves out works with nothing to offer.
   EXPECT_EQ(machine.software.rasterizers[0].createDevice, S_OK);
   EXPECT_TRUE(machine.software.rasterizers[0].zFormats.empty());

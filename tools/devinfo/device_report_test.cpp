@@ -4,7 +4,7 @@
 // always shut down again with every platform object released.
 #include <gtest/gtest.h>
 
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 #include "platform/linux/host_settings.h"
 #include "platform/sim/sim_control.h"
 #include "tools/devinfo/device_report.h"

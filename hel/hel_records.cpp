@@ -1,4 +1,4 @@
-// The software rasterizer records of d3dx.dat: where the file lives, the SW
+// The software rasterizer records of d3dx.dat: the SW
 // subtree with the emulation capabilities and one device record per
 // rasterizer, and the FMTS pool of surface formats they share.
 //
@@ -6,22 +6,18 @@
 //   3D* payload:  packed D3DDEVICEDESC7 (236 bytes), name reference,
 //                 one FMT reference per format, list order from the head
 //   FMT payload:  format code, format flags, packed DDPIXELFORMAT (32 bytes)
-#include <cstdio>
+#include "hel/hel_records.h"
+
 #include <cstring>
 
-#include "cache/cache_file.h"
+#include "base/d3dx_result.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
 #include "cache/zero_packing.h"
-#include "enum/d3dx_result.h"
-#include "hel/hel_info.h"
-#include "hel/surface_format_list.h"
+#include "hel/rasterizers.h"
 
 namespace {
 
-constexpr DWORD kCacheSizeLimit = 0x100000;
-constexpr size_t kPathBufferSize = 256;
-const char kCacheFileName[] = "\\d3dx.dat";
 constexpr DWORD kReferenceSize = 4;
 
 // The largest packed DDPIXELFORMAT: four flag bytes and every byte non-zero.
@@ -29,26 +25,6 @@ constexpr DWORD kMaxPackedPixelFormat = sizeof(DDPIXELFORMAT) / 8 + sizeof(DDPIX
 constexpr DWORD kMaxFormatRecord = 8 + kMaxPackedPixelFormat;
 // A packed DDCAPS at its largest: one mask byte per 8-byte group, every byte kept.
 constexpr DWORD kMaxPackedCaps = (sizeof(DDCAPS) + 7) / 8 + sizeof(DDCAPS);
-
-struct DeviceRecordKind {
-  uint32_t CHelInfo::*available;
-  CSwDeviceInfo* CHelInfo::*record;
-  uint32_t tag;
-};
-
-// The order in which records are written: RGB, reference, null.
-const DeviceRecordKind kDeviceRecords[] = {
-    {&CHelInfo::rgbAvailable, &CHelInfo::rgbInfo, chunk_tags::kDeviceRgb},
-    {&CHelInfo::refAvailable, &CHelInfo::refInfo, chunk_tags::kDeviceReference},
-    {&CHelInfo::nullAvailable, &CHelInfo::nullInfo, chunk_tags::kDeviceNull},
-};
-
-const DeviceRecordKind* FindDeviceRecordKind(uint32_t tag) {
-  for (const DeviceRecordKind& kind : kDeviceRecords) {
-    if (kind.tag == tag) return &kind;
-  }
-  return nullptr;
-}
 
 DWORD PackedLength(const void* block, DWORD length) {
   DWORD packed = 0;
@@ -71,14 +47,14 @@ HRESULT LoadSoftwareRecords(CCacheFile* file, DWORD software, CHelInfo* helInfo)
   for (DWORD child = walk.Next(); child != 0; child = walk.Next()) {
     const uint32_t tag = file->GetChunkTag(child);
     if (tag == chunk_tags::kDirectDrawCaps) {
-      const HRESULT read = file->ReadCapsChunk(child, &helInfo->helCaps);
+      const HRESULT read = ReadCapsChunk(file, child, &helInfo->helCaps);
       if (FAILED(read)) {
         result = read;
         break;
       }
       continue;
     }
-    const DeviceRecordKind* kind = FindDeviceRecordKind(tag);
+    const Rasterizer* kind = FindRasterizerByRecordTag(tag);
     // Records of rasterizers not offered on this run stay in the file.
     if (kind == nullptr || helInfo->*kind->available == 0 || helInfo->*kind->record != nullptr) {
       continue;
@@ -89,7 +65,7 @@ HRESULT LoadSoftwareRecords(CCacheFile* file, DWORD software, CHelInfo* helInfo)
       break;
     }
     helInfo->*kind->record = record;
-    const HRESULT read = file->ReadDeviceChunk(child, record);
+    const HRESULT read = ReadDeviceChunk(file, child, record);
     if (FAILED(read)) {
       result = read;
       break;
@@ -101,51 +77,19 @@ HRESULT LoadSoftwareRecords(CCacheFile* file, DWORD software, CHelInfo* helInfo)
 
 }  // namespace
 
-HRESULT CCacheFile::OpenCache() {
-  if (IsOpen()) return S_OK;
-
-  char cachePath[kPathBufferSize];
-  const UINT length = GetWindowsDirectoryA(cachePath, sizeof(cachePath));
-  // A directory the platform does not report, or one whose path with the
-  // file name would not fit, leaves the cache closed: the layer then
-  // measures and stores nothing.
-  if (length == 0) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-  if (length >= sizeof(cachePath) || sizeof(cachePath) - length < sizeof(kCacheFileName)) {
-    return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-  }
-  std::memcpy(cachePath + length, kCacheFileName, sizeof(kCacheFileName));
-
-  HRESULT result = Open(cachePath);
-  if (result == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
-    // Too large to map at all is the extreme of too large to keep: start
-    // afresh rather than go without a cache on this machine for good.
-    DeleteFileA(cachePath);
-    result = Open(cachePath);
-  }
-  if (FAILED(result)) return result;
-  if (GetMappedSize() > kCacheSizeLimit) {
-    Discard();
-    result = Open(cachePath);
-    if (FAILED(result)) return result;
-  }
-  return S_OK;
-}
-
-HRESULT CCacheFile::CloseCache() { return Close(); }
-
-HRESULT CCacheFile::ReadHelInfo(CHelInfo* helInfo) {
+HRESULT ReadHelInfo(CCacheFile* file, CHelInfo* helInfo) {
   if (helInfo == nullptr) return RESULT_NULL_POINTER;
-  if (!IsOpen()) return E_FAIL;
+  if (!file->IsOpen()) return E_FAIL;
 
-  const DWORD version = FindVersionChunk();
-  const DWORD software = version == 0 ? 0 : FindChild(version, chunk_tags::kSoftware);
+  const DWORD version = file->FindVersionChunk();
+  const DWORD software = version == 0 ? 0 : file->FindChild(version, chunk_tags::kSoftware);
   // Damage met on the way to SW counts as much as damage in a record.
-  const HRESULT result = software == 0 ? S_FALSE : LoadSoftwareRecords(this, software, helInfo);
-  if (IsDiscarded()) {
+  const HRESULT result = software == 0 ? S_FALSE : LoadSoftwareRecords(file, software, helInfo);
+  if (file->IsDiscarded()) {
     // The file is gone: nothing read from it may be trusted, so all of it
     // is measured again and written to a fresh file.
     helInfo->helCaps.dwSize = 0;
-    for (const DeviceRecordKind& kind : kDeviceRecords) {
+    for (const Rasterizer& kind : kRasterizers) {
       delete (helInfo->*kind.record);
       helInfo->*kind.record = nullptr;
     }
@@ -154,28 +98,28 @@ HRESULT CCacheFile::ReadHelInfo(CHelInfo* helInfo) {
   return result;
 }
 
-HRESULT CCacheFile::ReadCapsChunk(DWORD chunk, DDCAPS* caps) {
+HRESULT ReadCapsChunk(CCacheFile* file, DWORD chunk, DDCAPS* caps) {
   DWORD length = 0;
-  const uint8_t* payload = GetChunkData(chunk, &length);
+  const uint8_t* payload = file->GetChunkData(chunk, &length);
   if (payload == nullptr) return E_FAIL;
   DWORD consumed = 0;
   if (FAILED(UnpackZeroSuppressed(caps, sizeof(DDCAPS), payload, length, &consumed)) ||
       length - consumed != kReferenceSize) {
-    Discard();
+    file->Discard();
     return E_FAIL;
   }
   return S_OK;
 }
 
-HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
+HRESULT ReadDeviceChunk(CCacheFile* file, DWORD chunk, CSwDeviceInfo* record) {
   DWORD length = 0;
-  const uint8_t* payload = GetChunkData(chunk, &length);
+  const uint8_t* payload = file->GetChunkData(chunk, &length);
   if (payload == nullptr) return E_FAIL;
   DWORD consumed = 0;
   if (FAILED(UnpackZeroSuppressed(&record->caps, sizeof(D3DDEVICEDESC7), payload, length,
                                   &consumed)) ||
       length - consumed < kReferenceSize) {
-    Discard();
+    file->Discard();
     return E_FAIL;
   }
   const uint8_t* cursor = payload + consumed;
@@ -186,7 +130,7 @@ HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
   if (record->name == nullptr && nameReference != 0) {
     // The device payload stays mapped: reading another chunk appends nothing.
     DWORD nameLength = 0;
-    const uint8_t* text = GetChunkData(nameReference, &nameLength);
+    const uint8_t* text = file->GetChunkData(nameReference, &nameLength);
     if (text == nullptr) return E_FAIL;
     char* name = static_cast<char*>(D3duMalloc(static_cast<size_t>(nameLength) + 1));
     if (name == nullptr) return RESULT_OUT_OF_MEMORY;
@@ -201,7 +145,7 @@ HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
     CSurfaceFormatNode* node = new CSurfaceFormatNode;
     if (node == nullptr) return RESULT_OUT_OF_MEMORY;
     DWORD formatLength = 0;
-    const uint8_t* format = GetChunkData(reference, &formatLength);
+    const uint8_t* format = file->GetChunkData(reference, &formatLength);
     if (format == nullptr) {
       delete node;
       return E_FAIL;
@@ -218,7 +162,7 @@ HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
         node->pixelFormat.dwSize == sizeof(DDPIXELFORMAT);
     if (!decoded) {
       delete node;
-      Discard();
+      file->Discard();
       return E_FAIL;
     }
     node->format = static_cast<int32_t>(code);
@@ -228,52 +172,52 @@ HRESULT CCacheFile::ReadDeviceChunk(DWORD chunk, CSwDeviceInfo* record) {
   if (cursor != end) {
     // One to three bytes after the last whole reference: not a record this
     // layer or any sharer writes.
-    Discard();
+    file->Discard();
     return E_FAIL;
   }
   return S_OK;
 }
 
-HRESULT CCacheFile::WriteHelInfo(const CHelInfo* helInfo) {
+HRESULT WriteHelInfo(CCacheFile* file, const CHelInfo* helInfo) {
   if (helInfo == nullptr) return E_INVALIDARG;
-  if (!IsOpen()) return E_FAIL;
+  if (!file->IsOpen()) return E_FAIL;
 
-  const DWORD version = GetVersionChunk();
+  const DWORD version = file->GetVersionChunk();
   if (version == 0) return RESULT_OUT_OF_MEMORY;
-  DWORD software = FindChild(version, chunk_tags::kSoftware);
+  DWORD software = file->FindChild(version, chunk_tags::kSoftware);
   if (software == 0) {
-    software = AppendLinkedContainer(this, version, chunk_tags::kSoftware);
+    software = AppendLinkedContainer(file, version, chunk_tags::kSoftware);
     if (software == 0) return RESULT_OUT_OF_MEMORY;
   }
 
-  if (FindChild(software, chunk_tags::kDirectDrawCaps) == 0) {
-    const DWORD caps = WriteCapsChunk(chunk_tags::kDirectDrawCaps, helInfo->helCaps);
+  if (file->FindChild(software, chunk_tags::kDirectDrawCaps) == 0) {
+    const DWORD caps = WriteCapsChunk(file, chunk_tags::kDirectDrawCaps, helInfo->helCaps);
     if (caps == 0) return RESULT_OUT_OF_MEMORY;
-    if (!LinkChild(software, caps)) return RESULT_OUT_OF_MEMORY;
+    if (!file->LinkChild(software, caps)) return RESULT_OUT_OF_MEMORY;
   }
 
-  for (const DeviceRecordKind& kind : kDeviceRecords) {
+  for (const Rasterizer& kind : kRasterizers) {
     const CSwDeviceInfo* record = helInfo->*kind.record;
     if (helInfo->*kind.available == 0 || record == nullptr) continue;
-    if (FindChild(software, kind.tag) != 0) continue;
-    const DWORD device = WriteDeviceChunk(kind.tag, record->caps, record->formats);
+    if (file->FindChild(software, kind.recordTag) != 0) continue;
+    const DWORD device = WriteDeviceChunk(file, kind.recordTag, record->caps, record->formats);
     if (device == 0) return RESULT_OUT_OF_MEMORY;
-    if (!LinkChild(software, device)) return RESULT_OUT_OF_MEMORY;
+    if (!file->LinkChild(software, device)) return RESULT_OUT_OF_MEMORY;
   }
   return S_OK;
 }
 
-DWORD CCacheFile::WriteCapsChunk(DWORD tag, const DDCAPS& caps) {
+DWORD WriteCapsChunk(CCacheFile* file, DWORD tag, const DDCAPS& caps) {
   // Built whole before the append, which stores it ahead of the used end.
   uint8_t record[kMaxPackedCaps + kReferenceSize];
   DWORD packed = 0;
   if (FAILED(PackZeroSuppressed(record, kMaxPackedCaps, &packed, &caps, sizeof(DDCAPS)))) return 0;
   coding::EncodeFixed32(record + packed, 0);
-  return AppendChunk(tag, packed + kReferenceSize, record);
+  return file->AppendChunk(tag, packed + kReferenceSize, record);
 }
 
-DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
-                                   const CSurfaceFormatList& formats) {
+DWORD WriteDeviceChunk(CCacheFile* file, DWORD tag, const D3DDEVICEDESC7& caps,
+                       const CSurfaceFormatList& formats) {
   DWORD count = 0;
   for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) ++count;
   const DWORD packed = PackedLength(&caps, sizeof(D3DDEVICEDESC7));
@@ -289,7 +233,7 @@ DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
   uint8_t* cursor = record + packed;
   coding::EncodeFixed32(cursor, 0);
   for (const CSurfaceFormatNode* node = formats.head; node != nullptr; node = node->next) {
-    const DWORD reference = AddFormatChunk(node);
+    const DWORD reference = AddFormatChunk(file, node);
     if (reference == 0) {
       D3duFree(record);
       return 0;
@@ -297,18 +241,18 @@ DWORD CCacheFile::WriteDeviceChunk(DWORD tag, const D3DDEVICEDESC7& caps,
     cursor += kReferenceSize;
     coding::EncodeFixed32(cursor, reference);
   }
-  const DWORD chunk = AppendChunk(tag, length, record);
+  const DWORD chunk = file->AppendChunk(tag, length, record);
   D3duFree(record);
   return chunk;
 }
 
-DWORD CCacheFile::AddFormatChunk(const CSurfaceFormatNode* node) {
+DWORD AddFormatChunk(CCacheFile* file, const CSurfaceFormatNode* node) {
   if (node == nullptr) return 0;
-  const DWORD version = GetVersionChunk();
+  const DWORD version = file->GetVersionChunk();
   if (version == 0) return 0;
-  DWORD pool = FindChild(version, chunk_tags::kFormats);
+  DWORD pool = file->FindChild(version, chunk_tags::kFormats);
   if (pool == 0) {
-    pool = AppendLinkedContainer(this, version, chunk_tags::kFormats);
+    pool = AppendLinkedContainer(file, version, chunk_tags::kFormats);
     if (pool == 0) return 0;
   }
 
@@ -322,9 +266,9 @@ DWORD CCacheFile::AddFormatChunk(const CSurfaceFormatNode* node) {
   }
   const DWORD recordLength = 8 + packed;
 
-  const DWORD existing = FindChildWithData(pool, chunk_tags::kFormat, formatRecord, recordLength);
-  if (existing != 0 || !IsOpen()) return existing;
-  const DWORD chunk = AppendChunk(chunk_tags::kFormat, recordLength, formatRecord);
+  const DWORD existing = file->FindChildWithData(pool, chunk_tags::kFormat, formatRecord, recordLength);
+  if (existing != 0 || !file->IsOpen()) return existing;
+  const DWORD chunk = file->AppendChunk(chunk_tags::kFormat, recordLength, formatRecord);
   if (chunk == 0) return 0;
-  return LinkChild(pool, chunk) ? chunk : 0;
+  return file->LinkChild(pool, chunk) ? chunk : 0;
 }

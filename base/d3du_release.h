@@ -3,8 +3,8 @@
 // Every holder of a DirectDraw or Direct3D interface keeps its own reference
 // and gives it back exactly once; clearing the slot makes a second release in
 // a later clean-up step a no-operation.
-#ifndef ENUM_D3DU_RELEASE_H_
-#define ENUM_D3DU_RELEASE_H_
+#ifndef BASE_D3DU_RELEASE_H_
+#define BASE_D3DU_RELEASE_H_
 
 // Releases `object` when the slot holds one and leaves the slot empty.
 template <class TInterface>
@@ -15,4 +15,4 @@ inline void ReleaseInterface(TInterface*& object) {
   }
 }
 
-#endif  // ENUM_D3DU_RELEASE_H_
+#endif  // BASE_D3DU_RELEASE_H_

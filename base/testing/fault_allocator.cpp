@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "enum/d3du_alloc.h"
+#include "base/d3du_alloc.h"
 
 namespace d3du_testing {
 namespace {

@@ -1,5 +1,5 @@
 // CD3DXException: what a raise carries to the public functions.
-#include "enum/d3dx_exception.h"
+#include "base/d3dx_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 
 namespace {
 

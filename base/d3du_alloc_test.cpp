@@ -1,13 +1,13 @@
 // CD3duAlloc, DuplicateString and the allocation-fault helper the tests of
 // every out-of-memory path rely on.
-#include "enum/d3du_alloc.h"
+#include "base/d3du_alloc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "enum/testing/fault_allocator.h"
+#include "base/testing/fault_allocator.h"
 
 namespace {
 

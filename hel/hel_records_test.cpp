@@ -18,11 +18,12 @@
 #include "cache/cache_file.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
-#include "enum/d3dx_result.h"
-#include "enum/testing/fault_allocator.h"
+#include "base/d3dx_result.h"
+#include "base/testing/fault_allocator.h"
 #include "hel/hel_info.h"
+#include "hel/hel_records.h"
 #include "hel/surface_format_probe.h"
-#include "hel/surface_format_table.h"
+#include "base/surface_format_table.h"
 #include "platform/linux/host_settings.h"
 #include "tools/cache_image_builder.h"
 
@@ -238,7 +239,7 @@ class HelRecordsTest : public ::testing::Test {
   // The file that storing `hel` in the cache as it is leaves.
   Bytes Store(const CHelInfo& hel) {
     EXPECT_EQ(cache_.OpenCache(), S_OK);
-    EXPECT_EQ(cache_.WriteHelInfo(&hel), S_OK);
+    EXPECT_EQ(WriteHelInfo(&cache_, &hel), S_OK);
     return CloseAndRead();
   }
 
@@ -319,9 +320,9 @@ TEST_F(HelRecordsTest, SecondWriteAddsNothing) {
   CHelInfo hel;
   FillThreeRecords(&hel);
   ASSERT_EQ(cache_.OpenCache(), S_OK);
-  ASSERT_EQ(cache_.WriteHelInfo(&hel), S_OK);
+  ASSERT_EQ(WriteHelInfo(&cache_, &hel), S_OK);
   const DWORD usedEnd = cache_.GetUsedEnd();
-  EXPECT_EQ(cache_.WriteHelInfo(&hel), S_OK);
+  EXPECT_EQ(WriteHelInfo(&cache_, &hel), S_OK);
   EXPECT_EQ(cache_.GetUsedEnd(), usedEnd) << "in the same session";
   const Bytes first = CloseAndRead();
   EXPECT_EQ(Store(hel), first) << "in a later session";
@@ -337,7 +338,7 @@ TEST_F(HelRecordsTest, WrittenRecordsLoadBackWithTheirFormatListsReversed) {
   CHelInfo loaded;
   MarkAllAvailable(&loaded);
   ASSERT_EQ(cache_.OpenCache(), S_OK);
-  EXPECT_EQ(cache_.ReadHelInfo(&loaded), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &loaded), S_OK);
   EXPECT_EQ(BytesOf(&loaded.helCaps, sizeof(DDCAPS)), StructBytes(sizeof(DDCAPS), kHelCapsWords));
   ExpectLoaded(loaded.rgbInfo, kRgbCapsWords, {kZ16, kR5G6B5});
   ExpectLoaded(loaded.refInfo, kRefCapsWords, {kR5G6B5, kX8R8G8B8});
@@ -358,7 +359,7 @@ TEST_F(HelRecordsTest, ThreeFormatsStoredHeadFirstLoadInReverse) {
   CHelInfo loaded;
   loaded.refAvailable = 1;
   ASSERT_EQ(cache_.OpenCache(), S_OK);
-  EXPECT_EQ(cache_.ReadHelInfo(&loaded), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &loaded), S_OK);
   ExpectLoaded(loaded.refInfo, kRefCapsWords, {c, b, a});
 }
 
@@ -372,7 +373,7 @@ TEST_F(HelRecordsTest, RecordsOfRasterizersNotOfferedStayInTheFileUnread) {
   hel.nullAvailable = 1;
   CSwDeviceInfo* own = NewRecord(kRgbCapsWords, {kZ16});
   hel.rgbInfo = own;
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   EXPECT_EQ(hel.refInfo, nullptr) << "3DRF is loaded only for an offered rasterizer";
   EXPECT_EQ(hel.rgbInfo, own) << "a record present is not loaded over";
   ExpectLoaded(own, kRgbCapsWords, {kZ16});
@@ -381,7 +382,7 @@ TEST_F(HelRecordsTest, RecordsOfRasterizersNotOfferedStayInTheFileUnread) {
 
   // The null record measured on this run goes in; 3DRF stays where it was.
   hel.nullInfo = NewRecord(kNullCapsWords, {kR5G6B5});
-  EXPECT_EQ(cache_.WriteHelInfo(&hel), S_OK);
+  EXPECT_EQ(WriteHelInfo(&cache_, &hel), S_OK);
   const Bytes file = CloseAndRead();
   // Below the old used end only SW's first-child link changes.
   Bytes before = standard.image.Bytes();
@@ -416,7 +417,7 @@ TEST_F(HelRecordsTest, FileWithoutSoftwareInformationLoadsNothing) {
     OpenFile(c.file);
     CHelInfo hel;
     MarkAllAvailable(&hel);
-    EXPECT_EQ(cache_.ReadHelInfo(&hel), S_FALSE);
+    EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_FALSE);
     ExpectNothingLoaded(hel);
     EXPECT_EQ(CloseAndRead(), c.file);
   }
@@ -463,9 +464,9 @@ TEST_F(HelRecordsTest, ForeignChunksStayByteForByteWhileRecordsAreAdded) {
     FillThreeRecords(&hel);
     CHelInfo probe;
     MarkAllAvailable(&probe);
-    EXPECT_EQ(cache_.ReadHelInfo(&probe), S_FALSE);
+    EXPECT_EQ(ReadHelInfo(&cache_, &probe), S_FALSE);
     ExpectNothingLoaded(probe);
-    EXPECT_EQ(cache_.WriteHelInfo(&hel), S_OK);
+    EXPECT_EQ(WriteHelInfo(&cache_, &hel), S_OK);
     const Bytes after = CloseAndRead();
 
     // Only the link that hangs the new chunks in front of the old ones changes.
@@ -485,7 +486,7 @@ TEST_F(HelRecordsTest, ForeignChunksStayByteForByteWhileRecordsAreAdded) {
 
     // What went in loads as the records written.
     ASSERT_EQ(cache_.OpenCache(), S_OK);
-    EXPECT_EQ(cache_.ReadHelInfo(&probe), S_OK);
+    EXPECT_EQ(ReadHelInfo(&cache_, &probe), S_OK);
     ExpectLoaded(probe.rgbInfo, kRgbCapsWords, {kZ16, kR5G6B5});
     EXPECT_EQ(CloseAndRead(), after);
   }
@@ -505,7 +506,7 @@ TEST_F(HelRecordsTest, DeviceRecordNamingAStringLoadsThatName) {
 
   CHelInfo hel;
   MarkAllAvailable(&hel);
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   ASSERT_NE(hel.rgbInfo, nullptr);
   EXPECT_STREQ(hel.rgbInfo->name, name.c_str());
   ASSERT_NE(hel.nullInfo, nullptr);
@@ -541,7 +542,7 @@ TEST_F(HelRecordsTest, ZeroFormatReferencesAreSkipped) {
 
   CHelInfo hel;
   MarkAllAvailable(&hel);
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   ExpectLoaded(hel.refInfo, kRefCapsWords, {kR5G6B5, kZ16});
   EXPECT_EQ(CloseAndRead(), image.File());
 }
@@ -649,7 +650,7 @@ TEST_F(HelRecordsTest, UndamagedFixtureLoadsEveryRecord) {
   OpenFile(image.File());
   CHelInfo hel;
   MarkAllAvailable(&hel);
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   EXPECT_EQ(hel.helCaps.dwSize, 380u);
   EXPECT_EQ(hel.helCaps.dwCaps, 0x84C00640u);
   ExpectLoaded(hel.rgbInfo, kRgbCapsWords, {kZ16});
@@ -664,7 +665,7 @@ TEST_F(HelRecordsTest, DamagedRecordDeletesTheFileAndDropsEverythingLoaded) {
     OpenFile(ImageWith(damage.add).File());
     CHelInfo hel;
     MarkAllAvailable(&hel);
-    EXPECT_EQ(cache_.ReadHelInfo(&hel), E_FAIL);
+    EXPECT_EQ(ReadHelInfo(&cache_, &hel), E_FAIL);
     ExpectNothingLoaded(hel);
     EXPECT_FALSE(cache_.IsOpen());
     EXPECT_TRUE(cache_.IsDiscarded());
@@ -692,7 +693,7 @@ TEST_F(HelRecordsTest, DamageMetBeforeTheRecordsDropsWhatTheCallerHeld) {
     OpenFile(image.File());
     CHelInfo hel;
     FillThreeRecords(&hel);
-    EXPECT_EQ(cache_.ReadHelInfo(&hel), E_FAIL);
+    EXPECT_EQ(ReadHelInfo(&cache_, &hel), E_FAIL);
     ExpectNothingLoaded(hel);
     EXPECT_FALSE(FileExists());
   }
@@ -725,7 +726,7 @@ TEST_F(HelRecordsTest, MemoryShortWhileReadingKeepsWhatWasLoaded) {
       MarkAllAvailable(&hel);
       {
         d3du_testing::ScopedAllocationFault fault(failAt);
-        EXPECT_EQ(cache_.ReadHelInfo(&hel), RESULT_OUT_OF_MEMORY);
+        EXPECT_EQ(ReadHelInfo(&cache_, &hel), RESULT_OUT_OF_MEMORY);
         EXPECT_EQ(fault.failures(), 1u);
       }
       EXPECT_TRUE(cache_.IsOpen()) << "a shortage is no damage";
@@ -765,7 +766,7 @@ TEST_F(HelRecordsTest, MemoryShortWhileReadingKeepsWhatWasLoaded) {
   CHelInfo hel;
   MarkAllAvailable(&hel);
   d3du_testing::ScopedAllocationFault fault(failAt);
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   EXPECT_EQ(fault.failures(), 0u);
   EXPECT_EQ(fault.allocations(), failAt - 1);
 }
@@ -780,7 +781,7 @@ TEST_F(HelRecordsTest, FileOfOneMebibyteStaysAndALargerOneStartsEmpty) {
   EXPECT_EQ(cache_.GetMappedSize(), 0x100000u);
   CHelInfo hel;
   MarkAllAvailable(&hel);
-  EXPECT_EQ(cache_.ReadHelInfo(&hel), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &hel), S_OK);
   EXPECT_NE(hel.rgbInfo, nullptr);
   EXPECT_EQ(CloseAndRead(), exactly);
 
@@ -822,13 +823,13 @@ TEST_F(HelRecordsTest, WindowsDirectoryThatCannotHoldTheFileLeavesTheCacheClosed
     EXPECT_FALSE(cache_.IsOpen());
     CHelInfo hel;
     FillThreeRecords(&hel);
-    EXPECT_EQ(cache_.ReadHelInfo(&hel), E_FAIL);
-    EXPECT_EQ(cache_.WriteHelInfo(&hel), E_FAIL);
+    EXPECT_EQ(ReadHelInfo(&cache_, &hel), E_FAIL);
+    EXPECT_EQ(WriteHelInfo(&cache_, &hel), E_FAIL);
     EXPECT_NE(hel.rgbInfo, nullptr) << "a read without a file leaves the records alone";
   }
   EXPECT_TRUE(fs::is_empty(tooLong));
-  EXPECT_EQ(cache_.ReadHelInfo(nullptr), RESULT_NULL_POINTER);
-  EXPECT_EQ(cache_.WriteHelInfo(nullptr), E_INVALIDARG);
+  EXPECT_EQ(ReadHelInfo(&cache_, nullptr), RESULT_NULL_POINTER);
+  EXPECT_EQ(WriteHelInfo(&cache_, nullptr), E_INVALIDARG);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Test support: makes the n-th allocation of the layer fail, once or for
 // good, and counts allocations, so that every out-of-memory path can be
 // walked in turn.
-#ifndef ENUM_TESTING_FAULT_ALLOCATOR_H_
-#define ENUM_TESTING_FAULT_ALLOCATOR_H_
+#ifndef BASE_TESTING_FAULT_ALLOCATOR_H_
+#define BASE_TESTING_FAULT_ALLOCATOR_H_
 
 #include <cstdint>
 
@@ -28,4 +28,4 @@ class ScopedAllocationFault {
 
 }  // namespace d3du_testing
 
-#endif  // ENUM_TESTING_FAULT_ALLOCATOR_H_
+#endif  // BASE_TESTING_FAULT_ALLOCATOR_H_

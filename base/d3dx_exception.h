@@ -3,8 +3,8 @@
 // A failing step fills it with its message, result code and source line and
 // throws it by value; the public functions catch it and return the result.
 // Messages are kept only for a debugger: nothing displays or logs them.
-#ifndef ENUM_D3DX_EXCEPTION_H_
-#define ENUM_D3DX_EXCEPTION_H_
+#ifndef BASE_D3DX_EXCEPTION_H_
+#define BASE_D3DX_EXCEPTION_H_
 
 #include "d3du_alloc.h"
 #include "d3dx_result.h"
@@ -23,4 +23,4 @@ class CD3DXException : public CD3duAlloc {
 // Raises a CD3DXException carrying the line of the raising statement.
 #define D3DX_RAISE(resultCode, text) throw CD3DXException((text), (resultCode), __LINE__)
 
-#endif  // ENUM_D3DX_EXCEPTION_H_
+#endif  // BASE_D3DX_EXCEPTION_H_

@@ -4,9 +4,9 @@
 // returns null instead of throwing when memory is short, so each allocation
 // site checks for null and reports the shortage in the layer's own terms.
 // The memory methods are replaceable, which is how tests make the n-th
-// allocation fail (see enum/testing/fault_allocator.h).
-#ifndef ENUM_D3DU_ALLOC_H_
-#define ENUM_D3DU_ALLOC_H_
+// allocation fail (see base/testing/fault_allocator.h).
+#ifndef BASE_D3DU_ALLOC_H_
+#define BASE_D3DU_ALLOC_H_
 
 #include <cstddef>
 
@@ -38,4 +38,4 @@ class CD3duAlloc {
 // D3duFree; null when memory is short or `text` is null.
 char* DuplicateString(const char* text) noexcept;
 
-#endif  // ENUM_D3DU_ALLOC_H_
+#endif  // BASE_D3DU_ALLOC_H_

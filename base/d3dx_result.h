@@ -1,8 +1,8 @@
 // Result codes of the enumeration layer. A result is a signed 32-bit status:
 // 0 for success, negative for failure. Beside these, a failing DirectDraw or
 // Direct3D call is passed on with the platform's own code.
-#ifndef ENUM_D3DX_RESULT_H_
-#define ENUM_D3DX_RESULT_H_
+#ifndef BASE_D3DX_RESULT_H_
+#define BASE_D3DX_RESULT_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ constexpr HRESULT RESULT_STARTUP_FAILED = D3dxResult(0xC8770BC6u);
 constexpr HRESULT RESULT_NOT_INITIALIZED = D3dxResult(0xC8770BC7u);
 constexpr HRESULT RESULT_NO_DEPTH_FORMAT = D3dxResult(0xC8770BD8u);
 
-#endif  // ENUM_D3DX_RESULT_H_
+#endif  // BASE_D3DX_RESULT_H_

@@ -8,12 +8,24 @@
 //
 // Lists are small (a node per device, mode, rate or format) and every lookup
 // is a walk from `head`; no index is kept beside them.
-#ifndef ENUM_D3DU_LIST_H_
-#define ENUM_D3DU_LIST_H_
+#ifndef BASE_D3DU_LIST_H_
+#define BASE_D3DU_LIST_H_
 
 #include <cstdint>
 
 #include "d3du_alloc.h"
+
+namespace d3du_list_testing {
+
+// A seam for the benchmarks and tests that measure ordered insertion: the
+// observer of a node type runs once per step of an insertion's walk (one
+// Compare). Null in every program but those.
+template <typename TNode>
+struct InsertWalk {
+  static inline void (*observer)() = nullptr;
+};
+
+}  // namespace d3du_list_testing
 
 template <class TNode>
 class CD3duList : public CD3duAlloc {
@@ -64,6 +76,9 @@ class CD3duList : public CD3duAlloc {
     valid = 1;
     TNode* previous = nullptr;
     for (TNode* current = head; current != nullptr; current = current->next) {
+      if (d3du_list_testing::InsertWalk<TNode>::observer != nullptr) {
+        d3du_list_testing::InsertWalk<TNode>::observer();
+      }
       if (Compare(node, current) != 0) {
         node->next = current;
         if (previous == nullptr) {
@@ -101,4 +116,4 @@ class CD3duList : public CD3duAlloc {
   }
 };
 
-#endif  // ENUM_D3DU_LIST_H_
+#endif  // BASE_D3DU_LIST_H_

@@ -1,7 +1,7 @@
 // CD3duList: the five operations, the `valid` flag, Insert's tie-break and
 // node ownership. Every node a test links is destroyed by the list or freed
 // by the test, which the sanitizer build checks.
-#include "enum/d3du_list.h"
+#include "base/d3du_list.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // The codes are stored in the capability cache, so their values are fixed.
 // Each entry is a complete DDPIXELFORMAT; a reported format gets an entry's
 // code only when all 32 bytes are equal.
-#ifndef HEL_SURFACE_FORMAT_TABLE_H_
-#define HEL_SURFACE_FORMAT_TABLE_H_
+#ifndef BASE_SURFACE_FORMAT_TABLE_H_
+#define BASE_SURFACE_FORMAT_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -58,4 +58,4 @@ const SurfaceFormatEntry* FindSurfaceFormatByCode(int32_t code);
 // The entry named `name` (e.g. "FORMAT_R5G6B5"), or null.
 const SurfaceFormatEntry* FindSurfaceFormatByName(const char* name);
 
-#endif  // HEL_SURFACE_FORMAT_TABLE_H_
+#endif  // BASE_SURFACE_FORMAT_TABLE_H_

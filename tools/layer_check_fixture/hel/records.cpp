@@ -1,0 +1,3 @@
+// Fine: a lower layer and its own folder.
+#include "cache/container.h"
+#include "hel/other.h"
