@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 
 #include "app/setup_state.h"
+#include "tests/support/scratch_folder.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 
@@ -28,32 +26,24 @@ namespace {
 #endif
 
 void SaveText(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  ASSERT_TRUE(test_support::WriteFileText(name, bytes));
 }
 
-std::string LoadText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string LoadText(const std::string& name) { return test_support::ReadFileText(name); }
 
 // Each test runs in a fresh working folder, where setup.cfg lives.
 template <typename Base>
 class InWorkingFolder : public Base {
  protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = std::filesystem::temp_directory_path() / ("setup_file_test_" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir_));
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
   }
   void TearDown() override {
 #ifndef _WIN32
     host::ClearPosixFaults();
 #endif
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
 
   // The choice of a machine whose device 1 and mode 5 are chosen.
@@ -70,7 +60,7 @@ class InWorkingFolder : public Base {
     soundEnabled = sound ? 1 : 0;
   }
 
-  std::filesystem::path dir_;
+  const test_support::ScratchFolder dir_{"setup_file_test"};
   std::filesystem::path previous_;
 };
 

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -25,13 +25,6 @@ struct Result {
 
 class SetupScenario : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "setup_scenario_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static std::string Machine(const std::string& name) { return std::string(MACHINES_DIR) + "/" + name; }
 
   std::string WriteMachine(const std::string& json) {
@@ -65,14 +58,12 @@ class SetupScenario : public ::testing::Test {
   void WriteSetupFile(const std::string& text) const { WriteFile(dir_ + "/setup.cfg", text); }
 
   static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(test_support::WriteFileText(path, text));
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string ReadFile(const std::string& path) { return test_support::ReadFileText(path); }
 
-  std::string dir_;
+  const test_support::ScratchFolder scratch_{"setup_scenario"};
+  const std::string dir_ = scratch_.path().string();
 };
 
 // Devices of setup_three_adapters.json by handle: 0 Old Adapter \ Old HAL,

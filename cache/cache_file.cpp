@@ -4,26 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cache/cache_format.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
 #include "cache/store_observer.h"
 
 namespace {
 
-const uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
+using cache_format::kFirstChildAt;
+using cache_format::kNextSiblingAt;
+using cache_format::kPayloadLengthAt;
+using cache_format::kRootPayloadLength;
+using cache_format::kRootPayloadLengthAt;
+using cache_format::kRootTagAt;
+using cache_format::kTagAt;
+using cache_format::kUsedEndAt;
 
-// Header fields, as absolute offsets.
-constexpr DWORD kRootTagAt = 8;
-constexpr DWORD kRootPayloadLengthAt = 20;
-constexpr DWORD kUsedEndAt = 24;
-
-// Chunk header fields, relative to the chunk.
-constexpr DWORD kTagAt = 0;
-constexpr DWORD kFirstChildAt = 4;
-constexpr DWORD kNextSiblingAt = 8;
-constexpr DWORD kPayloadLengthAt = 12;
-
-constexpr DWORD kRootPayloadLength = 16;
 // The largest size that still rounds up to a page inside 32 bits.
 constexpr DWORD kLargestMappable = 0xFFFFFFFFu - (CCacheFile::kPageSize - 1);
 
@@ -190,7 +186,7 @@ void CCacheFile::Discard() {
 bool CCacheFile::IsOpen() const { return fileHandle != INVALID_HANDLE_VALUE; }
 
 bool CCacheFile::HeaderIsValid(const uint8_t* header, DWORD fileSize) {
-  if (std::memcmp(header, kSignature, sizeof(kSignature)) != 0) return false;
+  if (!cache_format::HasSignature(header, header + kHeaderSize)) return false;
   if (coding::DecodeFixed32(header + kRootTagAt) != 0) return false;
   if (coding::DecodeFixed32(header + kRootPayloadLengthAt) != kRootPayloadLength) return false;
   const DWORD usedEnd = coding::DecodeFixed32(header + kUsedEndAt);
@@ -202,7 +198,7 @@ bool CCacheFile::HeaderIsValid(const uint8_t* header, DWORD fileSize) {
 
 void CCacheFile::WriteFreshHeader() {
   uint8_t header[kHeaderSize] = {};
-  std::memcpy(header, kSignature, sizeof(kSignature));
+  std::memcpy(header, cache_format::kSignature, cache_format::kSignatureSize);
   coding::EncodeFixed32(header + kRootPayloadLengthAt, kRootPayloadLength);
   // The used end goes in last: until it is there the header fails the
   // check, so a write cut short here is replaced, never trusted.
@@ -258,9 +254,10 @@ bool CCacheFile::IsValidChunk(DWORD chunk) const {
   if (usedEnd > mappedSize || usedEnd < kHeaderSize) return false;
   // Offsets 9 to 39 lie inside the root chunk: no chunk starts there.
   if (chunk != kRootChunk && chunk < kHeaderSize) return false;
-  if (chunk < kRootChunk || chunk > usedEnd - kChunkHeaderSize) return false;
-  const DWORD payloadLength = ReadWord(chunk + kPayloadLengthAt);
-  return payloadLength <= usedEnd - chunk - kChunkHeaderSize;
+  if (chunk < kRootChunk) return false;
+  cache_format::ChunkHeader header;
+  if (!cache_format::ReadChunkHeader(view, view + usedEnd, chunk, &header)) return false;
+  return header.payloadLength <= usedEnd - chunk - kChunkHeaderSize;
 }
 
 DWORD CCacheFile::GetChunkTag(DWORD chunk) {
@@ -368,10 +365,10 @@ DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength, const void* payloa
   // whole. Past the used end the bytes need not be zero after such a cut,
   // so a payload not given is written as zeros.
   uint8_t header[kChunkHeaderSize];
-  coding::EncodeFixed32(header + kTagAt, tag);
-  coding::EncodeFixed32(header + kFirstChildAt, 0);
-  coding::EncodeFixed32(header + kNextSiblingAt, 0);
-  coding::EncodeFixed32(header + kPayloadLengthAt, payloadLength);
+  cache_format::ChunkHeader fields;
+  fields.tag = tag;
+  fields.payloadLength = payloadLength;
+  cache_format::EncodeChunkHeader(header, fields);
   Store(usedEnd, header, kChunkHeaderSize);
   if (payload != nullptr) {
     if (payloadLength != 0) Store(usedEnd + kChunkHeaderSize, payload, payloadLength);

@@ -1,12 +1,7 @@
 // CCacheFile: the capability cache d3dx.dat, held open as one read-write
 // memory mapping.
 //
-// File layout (every integer a u32, little-endian; offsets absolute):
-//   0  signature  44 33 44 58 0D 0A 1A 0A
-//   8  root chunk: tag 0, first child, next sibling 0, payload length 16,
-//      payload = used end, then three reserved words
-//   40 chunks back to back: tag, first child, next sibling, payload length,
-//      payload; then zero bytes up to a multiple of 4096.
+// The file layout is set out in cache/cache_format.h.
 // A chunk is named by its offset (0 = none). New chunks are appended at the
 // used end and linked in front of their parent's children, so sibling links
 // always point down the file and first-child links up; readers rely on that
@@ -22,14 +17,15 @@
 #include <cstdint>
 
 #include "base/d3du_alloc.h"
+#include "cache/cache_format.h"
 #include "platform/platform.h"
 
 class CCacheFile : public CD3duAlloc {
  public:
-  static constexpr DWORD kRootChunk = 8;
-  static constexpr DWORD kHeaderSize = 40;
-  static constexpr DWORD kChunkHeaderSize = 16;
-  static constexpr DWORD kPageSize = 4096;
+  static constexpr DWORD kRootChunk = cache_format::kRootChunk;
+  static constexpr DWORD kHeaderSize = cache_format::kHeaderSize;
+  static constexpr DWORD kChunkHeaderSize = cache_format::kChunkHeaderSize;
+  static constexpr DWORD kPageSize = cache_format::kPageSize;
   // The version payload of this layer's VER chunk, as a u32 (bytes 00 00 00 07).
   static constexpr DWORD kLayerVersion = 0x07000000u;
 

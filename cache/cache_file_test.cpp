@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cache/chunk_tags.h"
-#include "cache/coding.h"
+#include "tests/support/cache_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -30,44 +28,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using cache_bytes::Bytes;
+using cache_bytes::kFirstChildAt;
+using cache_bytes::kNextSiblingAt;
+using cache_bytes::kPayloadLengthAt;
+using cache_bytes::kRoot;
+using cache_bytes::kRootFirstChildAt;
+using cache_bytes::kRootPayloadLengthAt;
+using cache_bytes::kRootTagAt;
+using cache_bytes::kUsedEndAt;
+using cache_bytes::PutChunk;
+using cache_bytes::PutWord;
+using cache_bytes::Word;
 
-// Header fields and chunk header fields.
-constexpr DWORD kRootTagAt = 8;
-constexpr DWORD kRootFirstChildAt = 12;
-constexpr DWORD kRootPayloadLengthAt = 20;
-constexpr DWORD kUsedEndAt = 24;
-constexpr DWORD kFirstChildAt = 4;
-constexpr DWORD kNextSiblingAt = 8;
-constexpr DWORD kPayloadLengthAt = 12;
-
-constexpr DWORD kRoot = CCacheFile::kRootChunk;
 const HRESULT kSharingViolation = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
 
-uint32_t Word(const Bytes& bytes, DWORD at) { return coding::DecodeFixed32(bytes.data() + at); }
-
-void PutWord(Bytes* bytes, DWORD at, uint32_t value) {
-  coding::EncodeFixed32(bytes->data() + at, value);
-}
-
-// A file of `size` zero bytes with a valid header and the given used end.
-Bytes ValidImage(size_t size, DWORD usedEnd) {
-  Bytes bytes(size, 0);
-  const uint8_t signature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
-  std::copy(std::begin(signature), std::end(signature), bytes.begin());
-  PutWord(&bytes, kRootPayloadLengthAt, 16);
-  PutWord(&bytes, kUsedEndAt, usedEnd);
-  return bytes;
-}
-
-// Writes a chunk header as given, checked by nothing: fixtures forge damage.
-void PutChunk(Bytes* bytes, DWORD at, DWORD tag, DWORD firstChild, DWORD nextSibling,
-              DWORD payloadLength) {
-  PutWord(bytes, at, tag);
-  PutWord(bytes, at + kFirstChildAt, firstChild);
-  PutWord(bytes, at + kNextSiblingAt, nextSibling);
-  PutWord(bytes, at + kPayloadLengthAt, payloadLength);
-}
+Bytes ValidImage(size_t size, DWORD usedEnd) { return cache_bytes::EmptyCache(size, usedEnd); }
 
 // Three empty chunks under the root, newest first: 72 (3DRF) -> 56 (SW) ->
 // 40 (VER); used end 88.
@@ -82,34 +58,17 @@ Bytes ThreeChunkImage() {
 
 class CacheFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() /
-           ("cache_file_test_" + name + "_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-    path_ = (dir_ / "d3dx.dat").string();
-  }
-
   void TearDown() override {
     cache_.Close();
 #ifndef _WIN32
     host::ClearPosixFaults();
 #endif
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  void WriteFile(const Bytes& bytes) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteFile(const Bytes& bytes) const { ASSERT_TRUE(test_support::WriteFileBytes(path_, bytes)); }
 
   // The file as it is on disk; the cache must be closed first.
-  Bytes FileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  Bytes FileBytes() const { return test_support::ReadFileBytes(path_); }
 
   bool FileExists() const { return fs::exists(path_); }
 
@@ -154,8 +113,8 @@ class CacheFileTest : public ::testing::Test {
     EXPECT_TRUE(cache_.IsDiscarded());
   }
 
-  fs::path dir_;
-  std::string path_;
+  const test_support::ScratchFolder dir_{"cache_file_test"};
+  const std::string path_ = (dir_ / "d3dx.dat").string();
   CCacheFile cache_;
 };
 

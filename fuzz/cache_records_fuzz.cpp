@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cache/cache_file.h"
+#include "cache/cache_format.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
 #include "cache/zero_packing.h"
@@ -175,8 +176,8 @@ Ranges WalkSources(CCacheFile* cache, DWORD software) {
     if (parent == 0) continue;
     CChunkWalk walk(cache, parent);
     for (DWORD child = walk.Next(); child != 0; child = child == last ? 0 : walk.Next()) {
-      ranges.push_back({child, child + 4});
-      ranges.push_back({child + 8, child + CCacheFile::kChunkHeaderSize});
+      ranges.push_back({child + cache_format::kTagAt, child + cache_format::kTagAt + 4});
+      ranges.push_back({child + cache_format::kNextSiblingAt, child + cache_format::kChunkHeaderSize});
     }
   }
   return ranges;
@@ -294,11 +295,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // format pool may walk VER's children past SW, further than the read went
   // and further than a write that pooled nothing needs to: damage met there
   // deletes the file, and then there is nothing left to compare.
-  std::vector<DWORD> links = {24, CCacheFile::kRootChunk + 4};
+  std::vector<DWORD> links = {cache_format::kUsedEndAt, cache_format::kRootFirstChildAt};
   const DWORD version = cache.FindVersionChunk();
   for (DWORD chunk : {version, cache.FindChild(version, chunk_tags::kSoftware),
                       cache.FindChild(version, chunk_tags::kFormats)}) {
-    if (chunk != 0) links.push_back(chunk + 4);
+    if (chunk != 0) links.push_back(chunk + cache_format::kFirstChildAt);
   }
   if (!cache.IsOpen()) {
     Check(cache.IsDiscarded() && !FileExists(), "damage met after the write leaves the file");

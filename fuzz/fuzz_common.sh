@@ -6,17 +6,24 @@
 #   fuzz/corpus/NAME/       inputs that reach the target's paths
 #   fuzz/regressions/NAME/  inputs that once found a fault, kept after the fix
 
-# Absolute: libFuzzer's merge starts the target again by the name it was
-# started with, after the target may have changed its working folder.
+# The fuzz preset's build tree. Absolute: libFuzzer's merge starts the
+# target again by the name it was started with, after the target may have
+# changed its working folder.
 fuzz_build=$PWD/build/fuzz
 # Every run stops on an input slower than 10 s or a process above 2 GiB.
 fuzz_limits=(-timeout=10 -rss_limit_mb=2048)
 
 # Builds every target with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer into $fuzz_build.
+# UndefinedBehaviorSanitizer into $fuzz_build, through the fuzz preset.
 fuzz_build_targets() {
-  CC=clang CXX=clang++ cmake -S fuzz -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$fuzz_build"
+  # A tree left by the fuzz folder's former project of its own cannot be
+  # configured from the repository root; it holds nothing but build output.
+  if grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz' "$fuzz_build/CMakeCache.txt" 2>/dev/null; then
+    echo "fuzz: removing $fuzz_build, a build of the former separate fuzz project" >&2
+    rm -rf "$fuzz_build"
+  fi
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
 }
 
 # The names of the built targets, one a line, in a fixed order.

@@ -7,11 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,12 +22,21 @@
 #include "hel/surface_format_probe.h"
 #include "base/surface_format_table.h"
 #include "platform/linux/host_settings.h"
+#include "tests/support/cache_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/cache_image_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using cache_bytes::Bytes;
+using cache_bytes::Chunk;
+using cache_bytes::ChildrenOf;
+using cache_bytes::ChunkAt;
+using cache_bytes::kRootFirstChildAt;
+using cache_bytes::kUsedEndAt;
+using cache_bytes::TagsOf;
+using cache_bytes::Word;
 using Words = std::map<uint32_t, uint32_t>;
 using cache_view_testing::CacheImage;
 using cache_view_testing::CapsPayload;
@@ -42,46 +48,6 @@ using cache_view_testing::Packed;
 using cache_view_testing::StructBytes;
 using cache_view_testing::WordBytes;
 
-constexpr uint32_t kUsedEndAt = 24;
-constexpr uint32_t kRootFirstChildAt = 12;
-
-// --- Reading a file back -------------------------------------------------
-
-uint32_t Word(const Bytes& file, uint32_t at) {
-  file.at(at + 3);
-  return coding::DecodeFixed32(file.data() + at);
-}
-
-struct Chunk {
-  uint32_t tag;
-  uint32_t firstChild;
-  uint32_t nextSibling;
-  Bytes payload;
-};
-
-Chunk ChunkAt(const Bytes& file, uint32_t at) {
-  const uint32_t length = Word(file, at + 12);
-  if (length != 0) file.at(at + 16 + length - 1);
-  return {Word(file, at), Word(file, at + 4), Word(file, at + 8),
-          Bytes(file.begin() + at + 16, file.begin() + at + 16 + length)};
-}
-
-// The children of `parent` as the links run: newest first.
-std::vector<uint32_t> ChildrenOf(const Bytes& file, uint32_t parent) {
-  std::vector<uint32_t> children;
-  for (uint32_t child = Word(file, parent + 4); child != 0 && children.size() < 1000;
-       child = Word(file, child + 8)) {
-    children.push_back(child);
-  }
-  return children;
-}
-
-std::vector<uint32_t> TagsOf(const Bytes& file, const std::vector<uint32_t>& chunks) {
-  std::vector<uint32_t> tags;
-  for (uint32_t chunk : chunks) tags.push_back(Word(file, chunk));
-  return tags;
-}
-
 // --- Records built by hand -----------------------------------------------
 
 const Words kHelCapsWords = {{0, 380}, {4, 0x84C00640u}, {8, 0x000A1000u}, {56, 0x500u}, {364, 0x23B5Cu}};
@@ -89,15 +55,17 @@ const Words kRgbCapsWords = {{0, 0x0000AD51u}, {4, 0x7Fu}, {144, 2048u}};
 const Words kRefCapsWords = {{0, 0x0000AD53u}, {8, 0x33u}, {148, 4096u}};
 const Words kNullCapsWords = {{0, 0x00000001u}};
 
-struct FormatSpec {
+// A format as a record lists it: its code in the surface format table, whose
+// pixel format it takes, and the flags the rasterizer gave it.
+struct ListedFormat {
   int32_t code;
   DWORD flags;
 };
 
-const FormatSpec kR5G6B5 = {FORMAT_R5G6B5, FMT_RGB | FMT_RENDERABLE};
-const FormatSpec kZ16 = {FORMAT_Z16, FMT_DEPTH};
-const FormatSpec kX8R8G8B8 = {FORMAT_X8R8G8B8, FMT_RENDERABLE};
-const FormatSpec kZ24S8 = {FORMAT_Z24S8, FMT_DEPTH | FMT_STENCIL};
+const ListedFormat kR5G6B5 = {FORMAT_R5G6B5, FMT_RGB | FMT_RENDERABLE};
+const ListedFormat kZ16 = {FORMAT_Z16, FMT_DEPTH};
+const ListedFormat kX8R8G8B8 = {FORMAT_X8R8G8B8, FMT_RENDERABLE};
+const ListedFormat kZ24S8 = {FORMAT_Z24S8, FMT_DEPTH | FMT_STENCIL};
 
 template <class T>
 void FillFrom(T* target, const Bytes& bytes) {
@@ -111,7 +79,7 @@ Bytes BytesOf(const void* block, size_t size) {
 }
 
 // A complete record whose format list runs, from its head, as given.
-CSwDeviceInfo* NewRecord(const Words& caps, const std::vector<FormatSpec>& formats) {
+CSwDeviceInfo* NewRecord(const Words& caps, const std::vector<ListedFormat>& formats) {
   CSwDeviceInfo* record = new CSwDeviceInfo;
   FillFrom(&record->caps, StructBytes(sizeof(D3DDEVICEDESC7), caps));
   for (auto wanted = formats.rbegin(); wanted != formats.rend(); ++wanted) {
@@ -166,9 +134,9 @@ std::vector<LoadedFormat> FormatsOf(const CSwDeviceInfo& record) {
   return formats;
 }
 
-std::vector<LoadedFormat> Expected(const std::vector<FormatSpec>& wanted) {
+std::vector<LoadedFormat> Expected(const std::vector<ListedFormat>& wanted) {
   std::vector<LoadedFormat> formats;
-  for (const FormatSpec& format : wanted) {
+  for (const ListedFormat& format : wanted) {
     formats.push_back({format.code, format.flags,
                        BytesOf(&FindSurfaceFormatByCode(format.code)->pixelFormat, sizeof(DDPIXELFORMAT))});
   }
@@ -177,7 +145,7 @@ std::vector<LoadedFormat> Expected(const std::vector<FormatSpec>& wanted) {
 
 // A record as the reader leaves it after loading `caps` and `formats` (in
 // loaded order, head first).
-void ExpectLoaded(const CSwDeviceInfo* record, const Words& caps, const std::vector<FormatSpec>& formats) {
+void ExpectLoaded(const CSwDeviceInfo* record, const Words& caps, const std::vector<ListedFormat>& formats) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->complete, 1u);
   EXPECT_EQ(record->name, nullptr);
@@ -196,31 +164,17 @@ void ExpectNothingLoaded(const CHelInfo& hel) {
 
 class HelRecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / ("hel_records_test_" + name + "_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-    path_ = (dir_ / "d3dx.dat").string();
-    host::SetWindowsDirectory(dir_.string());
-  }
+  void SetUp() override { host::SetWindowsDirectory(dir_.path().string()); }
 
   void TearDown() override {
     cache_.Close();
     host::SetWindowsDirectory("");
     host::ClearPosixFaults();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  void WriteFile(const Bytes& bytes) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteFile(const Bytes& bytes) const { ASSERT_TRUE(test_support::WriteFileBytes(path_, bytes)); }
 
-  Bytes FileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  Bytes FileBytes() const { return test_support::ReadFileBytes(path_); }
 
   bool FileExists() const { return fs::exists(path_); }
 
@@ -243,8 +197,8 @@ class HelRecordsTest : public ::testing::Test {
     return CloseAndRead();
   }
 
-  fs::path dir_;
-  std::string path_;
+  const test_support::ScratchFolder dir_{"hel_records_test"};
+  const std::string path_ = (dir_ / "d3dx.dat").string();
   CCacheFile cache_;
 };
 
@@ -347,9 +301,9 @@ TEST_F(HelRecordsTest, WrittenRecordsLoadBackWithTheirFormatListsReversed) {
 }
 
 TEST_F(HelRecordsTest, ThreeFormatsStoredHeadFirstLoadInReverse) {
-  const FormatSpec a = kX8R8G8B8;
-  const FormatSpec b = kR5G6B5;
-  const FormatSpec c = kZ24S8;
+  const ListedFormat a = kX8R8G8B8;
+  const ListedFormat b = kR5G6B5;
+  const ListedFormat c = kZ24S8;
   CHelInfo stored;
   FillHelCaps(&stored);
   stored.refAvailable = 1;
@@ -796,7 +750,7 @@ TEST_F(HelRecordsTest, FileOfOneMebibyteStaysAndALargerOneStartsEmpty) {
 TEST_F(HelRecordsTest, WindowsDirectoryThatCannotHoldTheFileLeavesTheCacheClosed) {
   // The path buffer holds 256 characters: the directory, "\d3dx.dat" and the
   // terminator fit for a directory of up to 246 characters.
-  const std::string base = dir_.string() + "/";
+  const std::string base = dir_.path().string() + "/";
   ASSERT_LT(base.size(), 200u);
   const std::string fits = base + std::string(246 - base.size(), 'f');
   const std::string tooLong = base + std::string(247 - base.size(), 'l');

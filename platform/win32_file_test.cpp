@@ -9,13 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/scratch_folder.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 
@@ -29,12 +27,6 @@ namespace {
 class Win32FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    std::filesystem::path dir;
-    do {
-      dir = std::filesystem::temp_directory_path() / ("win32_file_test_" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir));
-    dir_ = dir.string();
 #ifndef _WIN32
     host::ClearPosixFaults();
 #endif
@@ -45,8 +37,6 @@ class Win32FileTest : public ::testing::Test {
     host::ClearPosixFaults();
     host::SetWindowsDirectory("");
 #endif
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   std::string PathOf(const std::string& name) const {
@@ -59,20 +49,15 @@ class Win32FileTest : public ::testing::Test {
   }
 
   static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(test_support::WriteFileBytes(path, bytes));
   }
 
-  static std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-  }
+  static std::vector<uint8_t> ReadBytes(const std::string& path) { return test_support::ReadFileBytes(path); }
 
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-  std::string dir_;
+  const test_support::ScratchFolder scratch_{"win32_file_test"};
+  const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(Win32FileTest, ShareModeZeroExcludesEveryOtherOpenUntilClosed) {

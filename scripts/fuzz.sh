@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fuzz step of the test command. Builds the fuzz targets (fuzz/) with
-# clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; then,
+# the fuzz preset: clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer over the project's own libraries; then,
 # for each target NAME, runs every committed input (fuzz/corpus/NAME/ and
 # fuzz/regressions/NAME/) once on its own, and fuzzes from them with a fixed
 # seed for a fixed number of executions. The same commit explores the same

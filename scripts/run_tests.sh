@@ -10,18 +10,12 @@ cd "$(dirname "$0")/.."
 
 scripts/install_deps.sh
 
-for preset in dev asan; do
-  echo "== $preset: build and test"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
-
-for preset in mingw64 mingw32; do
-  echo "== $preset: cross build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
+# Each workflow configures and builds its preset; the native ones run their
+# tests too, the Windows ones run theirs under Wine below.
+cmake --workflow --preset dev
+cmake --workflow --preset asan
+cmake --workflow --preset mingw64
+cmake --workflow --preset mingw32
 
 echo "== Windows programs: what the cross builds ship"
 tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686

@@ -15,16 +15,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cache/cache_file.h"
 #include "cache/chunk_tags.h"
-#include "cache/coding.h"
 #include "cache/store_observer.h"
 #include "enum/d3du_globals.h"
 #include "base/testing/fault_allocator.h"
@@ -32,12 +29,21 @@
 #include "platform/linux/host_settings.h"
 #include "platform/sim/sim_control.h"
 #include "tests/layer_fixture.h"
+#include "tests/support/cache_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/cache_viewer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using cache_bytes::Bytes;
+using cache_bytes::kChunkHeaderSize;
+using cache_bytes::kPayloadLengthAt;
+using cache_bytes::kRoot;
+using cache_bytes::kRootFirstChildAt;
+using cache_bytes::kUsedEndAt;
+using cache_bytes::PutWord;
+using cache_bytes::Word;
 
 // --- What one run shows --------------------------------------------------
 
@@ -193,20 +199,10 @@ void ExpectSameSoftwareInformation(const LayerRun& first, const LayerRun& later,
 
 // --- The file ------------------------------------------------------------
 
-uint32_t Word(const Bytes& file, uint32_t at) {
-  file.at(at + 3);
-  return coding::DecodeFixed32(file.data() + at);
-}
-
-void PutWord(Bytes* file, uint32_t at, uint32_t value) {
-  file->at(at + 3);
-  coding::EncodeFixed32(file->data() + at, value);
-}
-
 // The newest child of `parent` with `tag`; the test stops when there is none.
 uint32_t ChildOf(const Bytes& file, uint32_t parent, uint32_t tag) {
-  for (uint32_t child = Word(file, parent + 4); child != 0; child = Word(file, child + 8)) {
-    if (Word(file, child) == tag) return child;
+  for (uint32_t child : cache_bytes::ChildrenOf(file, parent)) {
+    if (Word(file, child + cache_bytes::kTagAt) == tag) return child;
   }
   ADD_FAILURE() << "no child with tag 0x" << std::hex << tag << " under " << std::dec << parent;
   return 0;
@@ -223,7 +219,7 @@ struct Layout {
 
 Layout LayoutOf(const Bytes& file) {
   Layout layout = {};
-  layout.version = ChildOf(file, CCacheFile::kRootChunk, chunk_tags::kVersion);
+  layout.version = ChildOf(file, kRoot, chunk_tags::kVersion);
   layout.software = ChildOf(file, layout.version, chunk_tags::kSoftware);
   layout.caps = ChildOf(file, layout.software, chunk_tags::kDirectDrawCaps);
   layout.rgb = ChildOf(file, layout.software, chunk_tags::kDeviceRgb);
@@ -232,51 +228,28 @@ Layout LayoutOf(const Bytes& file) {
   return layout;
 }
 
-uint32_t PayloadLength(const Bytes& file, uint32_t chunk) { return Word(file, chunk + 12); }
+uint32_t PayloadLength(const Bytes& file, uint32_t chunk) { return Word(file, chunk + kPayloadLengthAt); }
 
-// Appends a chunk at the used end and links it in front of `parent`'s
-// children, as another program sharing the file would.
+// A chunk another program sharing the file adds.
 uint32_t AppendLinked(Bytes* file, uint32_t parent, uint32_t tag, const std::string& payload) {
-  const uint32_t at = Word(*file, 24);
-  const uint32_t end = at + 16 + static_cast<uint32_t>(payload.size());
-  if (end > file->size()) file->resize((end + 4095) / 4096 * 4096, 0);
-  PutWord(file, at, tag);
-  PutWord(file, at + 4, 0);
-  PutWord(file, at + 8, Word(*file, parent + 4));
-  PutWord(file, at + 12, static_cast<uint32_t>(payload.size()));
-  std::copy(payload.begin(), payload.end(), file->begin() + at + 16);
-  PutWord(file, parent + 4, at);
-  PutWord(file, 24, end);
-  return at;
+  return cache_bytes::AppendLinked(file, parent, tag, Bytes(payload.begin(), payload.end()));
 }
 
 class CacheScenarioTest : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / ("cache_scenario_" + name + "_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-    path_ = (dir_ / "d3dx.dat").string();
-    host::SetWindowsDirectory(dir_.string());
+    host::SetWindowsDirectory(dir_.path().string());
   }
 
   void TearDown() override {
     LayerFixture::TearDown();
     host::SetWindowsDirectory("");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  Bytes FileBytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  Bytes FileBytes() const { return test_support::ReadFileBytes(path_); }
 
-  void WriteFile(const Bytes& bytes) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteFile(const Bytes& bytes) const { ASSERT_TRUE(test_support::WriteFileBytes(path_, bytes)); }
 
   // The first run on a machine without a cache; the test stops unless it
   // measured and stored.
@@ -288,8 +261,8 @@ class CacheScenarioTest : public LayerFixture {
     return run;
   }
 
-  fs::path dir_;
-  std::string path_;
+  const test_support::ScratchFolder dir_{"cache_scenario"};
+  const std::string path_ = (dir_ / "d3dx.dat").string();
 };
 
 TEST_F(CacheScenarioTest, FirstRunStoresWhatItMeasuredAndTheNextOnlyLoads) {
@@ -356,7 +329,7 @@ TEST_F(CacheScenarioTest, DamagedCacheIsReplacedWithinTheSameRun) {
   const uint32_t rgbFormats = static_cast<uint32_t>(first.records[0].formats.size());
   ASSERT_GT(rgbFormats, 1u);
   const uint32_t referenceLength = PayloadLength(stored, at.reference);
-  const uint32_t lastReference = at.reference + 16 + referenceLength - 4;
+  const uint32_t lastReference = at.reference + kChunkHeaderSize + referenceLength - 4;
   const uint32_t someFormat = Word(stored, lastReference);
 
   const struct {
@@ -364,19 +337,19 @@ TEST_F(CacheScenarioTest, DamagedCacheIsReplacedWithinTheSameRun) {
     uint32_t at;
     uint32_t value;
   } damage[] = {
-      {"caps packing cut short", at.caps + 12, 3},
-      {"3 bytes after the packed caps", at.caps + 12, PayloadLength(stored, at.caps) - 1},
-      {"5 bytes after the packed caps", at.caps + 12, PayloadLength(stored, at.caps) + 1},
-      {"1 byte after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 3},
-      {"2 bytes after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 2},
-      {"3 bytes after the last format reference", at.rgb + 12, PayloadLength(stored, at.rgb) - 1},
-      {"format record of 7 bytes", someFormat + 12, 7},
+      {"caps packing cut short", at.caps + kPayloadLengthAt, 3},
+      {"3 bytes after the packed caps", at.caps + kPayloadLengthAt, PayloadLength(stored, at.caps) - 1},
+      {"5 bytes after the packed caps", at.caps + kPayloadLengthAt, PayloadLength(stored, at.caps) + 1},
+      {"1 byte after the last format reference", at.rgb + kPayloadLengthAt, PayloadLength(stored, at.rgb) - 3},
+      {"2 bytes after the last format reference", at.rgb + kPayloadLengthAt, PayloadLength(stored, at.rgb) - 2},
+      {"3 bytes after the last format reference", at.rgb + kPayloadLengthAt, PayloadLength(stored, at.rgb) - 1},
+      {"format record of 7 bytes", someFormat + kPayloadLengthAt, 7},
       // The packed pixel format starts with its flag byte, then the size byte 32.
-      {"pixel format of size 31", someFormat + 16 + 8, Word(stored, someFormat + 16 + 8) - 0x100},
+      {"pixel format of size 31", someFormat + kChunkHeaderSize + 8, Word(stored, someFormat + kChunkHeaderSize + 8) - 0x100},
       {"format reference past the used end", lastReference, 0xFFFFFFF0u},
-      {"SW child past the used end", at.software + 4, Word(stored, 24) - 4},
+      {"SW child past the used end", at.software + cache_bytes::kFirstChildAt, Word(stored, kUsedEndAt) - 4},
   };
-  ASSERT_EQ(stored[someFormat + 16 + 9], 32);
+  ASSERT_EQ(stored[someFormat + kChunkHeaderSize + 9], 32);
   for (const auto& d : damage) {
     SCOPED_TRACE(d.name);
     Bytes damaged = stored;
@@ -400,7 +373,7 @@ TEST_F(CacheScenarioTest, RecordNamedInTheCacheKeepsThatName) {
   const uint32_t name = AppendLinked(&file, strings, chunk_tags::kString, "Vendor Emulation");
   // The name reference comes after the packed caps, before the k references.
   const uint32_t k = static_cast<uint32_t>(first.records[0].formats.size());
-  const uint32_t nameReference = at.rgb + 16 + PayloadLength(file, at.rgb) - 4 - 4 * k;
+  const uint32_t nameReference = at.rgb + kChunkHeaderSize + PayloadLength(file, at.rgb) - 4 - 4 * k;
   ASSERT_EQ(Word(file, nameReference), 0u);
   PutWord(&file, nameReference, name);
   WriteFile(file);
@@ -475,7 +448,7 @@ TEST_F(CacheScenarioTest, CacheHeldByAnotherProcessIsNeitherWaitedForNorTouched)
 TEST_F(CacheScenarioTest, WindowsDirectoryThatCannotHoldTheCacheStillBuilds) {
   const LayerRun first = FirstRun();
   // 247 characters: with "\d3dx.dat" and the terminator one more than 256.
-  const std::string base = dir_.string() + "/";
+  const std::string base = dir_.path().string() + "/";
   const std::string tooLong = base + std::string(247 - base.size(), 'l');
   fs::create_directories(tooLong);
   for (const std::string& directory : {std::string(), tooLong}) {
@@ -532,13 +505,9 @@ TEST_F(CacheScenarioTest, ForeignFilesUnderTheCacheNameAreNeverWrittenInto) {
   const std::string stranger = (dir_ / "stranger.bin").string();
   const Bytes strangerBytes(10000, 0xAB);
   const auto writeStranger = [&](const Bytes& bytes) {
-    std::ofstream out(stranger, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(test_support::WriteFileBytes(stranger, bytes));
   };
-  const auto strangerBytesNow = [&] {
-    std::ifstream in(stranger, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
+  const auto strangerBytesNow = [&] { return test_support::ReadFileBytes(stranger); };
   enum class After { kFreshCache, kStoredThroughTheLink, kNoCache };
   const struct {
     const char* name;
@@ -570,7 +539,7 @@ TEST_F(CacheScenarioTest, ForeignFilesUnderTheCacheNameAreNeverWrittenInto) {
     const LayerRun run = RunLayer();
     ASSERT_TRUE(run.built);
     EXPECT_EQ(run.devices, first.devices);
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "d3dx.dat" || name == "stranger.bin") << name << " left behind";
     }
@@ -603,9 +572,9 @@ TEST_F(CacheScenarioTest, FullDiskLeavesTheLayerWithoutACache) {
     Bytes start = stored;
     if (existing) {
       // A file with only the header: the first write must grow it past 4096.
-      start = Bytes(stored.begin(), stored.begin() + 40);
-      PutWord(&start, 12, 0);
-      PutWord(&start, 24, 40);
+      start = Bytes(stored.begin(), stored.begin() + cache_bytes::kHeaderSize);
+      PutWord(&start, kRootFirstChildAt, 0);
+      PutWord(&start, kUsedEndAt, cache_bytes::kHeaderSize);
       WriteFile(start);
     } else {
       fs::remove(path_);
@@ -640,10 +609,14 @@ void ExpectSameRecords(const LayerRun& expected, const LayerRun& run) {
 }
 
 bool HeaderPassesTheCheck(const Bytes& file) {
-  static const uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (file.size() < 40 || !std::equal(kSignature, kSignature + 8, file.begin())) return false;
-  const uint32_t usedEnd = Word(file, 24);
-  return Word(file, 8) == 0 && Word(file, 20) == 16 && usedEnd >= 40 && usedEnd <= file.size();
+  using cache_bytes::kHeaderSize;
+  using cache_bytes::kSignature;
+  if (file.size() < kHeaderSize || !std::equal(std::begin(kSignature), std::end(kSignature), file.begin())) {
+    return false;
+  }
+  const uint32_t usedEnd = Word(file, kUsedEndAt);
+  return Word(file, cache_bytes::kRootTagAt) == 0 && Word(file, cache_bytes::kRootPayloadLengthAt) == 16 &&
+         usedEnd >= kHeaderSize && usedEnd <= file.size();
 }
 
 // Runs the layer in a child process that is killed just before its n-th

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cache/cache_format.h"
 #include "cache/coding.h"
 #include "cache/zero_packing.h"
 #include "base/surface_format_table.h"
@@ -19,26 +20,27 @@ uint8_t* FourBytesAt(std::vector<uint8_t>& bytes, uint32_t offset) {
 
 }  // namespace
 
-CacheImage::CacheImage() : bytes_(40, 0) {
-  const uint8_t signature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
-  std::memcpy(bytes_.data(), signature, sizeof signature);
-  SetWord(20, 16);
-  SetWord(24, 40);
+CacheImage::CacheImage() : bytes_(cache_format::kHeaderSize, 0) {
+  std::memcpy(bytes_.data(), cache_format::kSignature, cache_format::kSignatureSize);
+  SetWord(cache_format::kRootPayloadLengthAt, cache_format::kRootPayloadLength);
+  SetWord(cache_format::kUsedEndAt, cache_format::kHeaderSize);
 }
 
 uint32_t CacheImage::Append(const std::string& tag, const std::vector<uint8_t>& payload) {
   const uint32_t offset = UsedEnd();
-  bytes_.resize(bytes_.size() + 16);
-  SetWord(offset, coding::MakeTag(tag.c_str()));
-  SetWord(offset + 12, static_cast<uint32_t>(payload.size()));
+  cache_format::ChunkHeader header;
+  header.tag = coding::MakeTag(tag.c_str());
+  header.payloadLength = static_cast<uint32_t>(payload.size());
+  bytes_.resize(bytes_.size() + cache_format::kChunkHeaderSize);
+  cache_format::EncodeChunkHeader(bytes_.data() + offset, header);
   bytes_.insert(bytes_.end(), payload.begin(), payload.end());
-  SetWord(24, UsedEnd());
+  SetWord(cache_format::kUsedEndAt, UsedEnd());
   return offset;
 }
 
 void CacheImage::Link(uint32_t parent, uint32_t child) {
-  SetWord(child + 8, Word(parent + 4));
-  SetWord(parent + 4, child);
+  SetWord(child + cache_format::kNextSiblingAt, Word(parent + cache_format::kFirstChildAt));
+  SetWord(parent + cache_format::kFirstChildAt, child);
 }
 
 uint32_t CacheImage::AddChild(uint32_t parent, const std::string& tag,
@@ -59,7 +61,8 @@ void CacheImage::SetWord(uint32_t offset, uint32_t value) {
 
 std::vector<uint8_t> CacheImage::File() const {
   std::vector<uint8_t> file = bytes_;
-  file.resize((file.size() + 4095) / 4096 * 4096, 0);
+  const size_t page = cache_format::kPageSize;
+  file.resize((file.size() + page - 1) / page * page, 0);
   return file;
 }
 

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cache/cache_format.h"
+
 namespace cache_view_testing {
 
-constexpr uint32_t kRoot = 8;
+constexpr uint32_t kRoot = cache_format::kRootChunk;
 
 class CacheImage {
  public:

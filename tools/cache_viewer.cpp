@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cache/cache_file.h"  // the layout's constants only; its I/O locks the file
+#include "cache/cache_format.h"
 #include "cache/chunk_tags.h"
 #include "cache/coding.h"
 #include "tools/record_decoding.h"
@@ -17,11 +17,11 @@
 namespace cache_view {
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x44, 0x33, 0x44, 0x58, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint32_t kRootChunk = CCacheFile::kRootChunk;
-constexpr uint32_t kHeaderSize = CCacheFile::kHeaderSize;
-constexpr uint32_t kChunkHeaderSize = CCacheFile::kChunkHeaderSize;
-constexpr uint32_t kRootPayloadLength = 16;
+using cache_format::kChunkHeaderSize;
+using cache_format::kHeaderSize;
+using cache_format::kRootChunk;
+using cache_format::kRootPayloadLength;
+using cache_format::kSignature;
 
 enum class Kind { kContainer, kCaps, kDevice, kDeviceId, kMode, kString, kFormat };
 
@@ -99,9 +99,16 @@ class Viewer {
     return value;
   }
 
+  // The chunk header at `chunk`, all zero where it would cross the end.
+  cache_format::ChunkHeader HeaderAt(uint32_t chunk) const {
+    cache_format::ChunkHeader header;
+    cache_format::ReadChunkHeader(data_, end_, chunk, &header);
+    return header;
+  }
+
   PayloadView PayloadOf(uint32_t chunk) const {
     const uint8_t* begin = data_ + chunk + kChunkHeaderSize;
-    return {chunk, begin, begin + WordAt(chunk + 12)};
+    return {chunk, begin, begin + HeaderAt(chunk).payloadLength};
   }
 
   void CheckHeader() {
@@ -114,9 +121,9 @@ class Viewer {
       return;
     }
     header.complete = true;
-    std::copy(data_, data_ + 8, header.signature);
-    header.signatureOk = std::equal(data_, data_ + 8, kSignature);
-    for (uint32_t i = 0; i < 8; ++i) {
+    std::copy(data_, data_ + cache_format::kSignatureSize, header.signature);
+    header.signatureOk = cache_format::HasSignature(data_, end_);
+    for (uint32_t i = 0; i < cache_format::kSignatureSize; ++i) {
       if (data_[i] != kSignature[i]) {
         log_.Add(i, 0, "signature",
                  "byte " + std::to_string(i) + " is " + Hex(data_[i], 2) + " where " +
@@ -124,26 +131,33 @@ class Viewer {
         break;
       }
     }
-    header.rootTag = WordAt(8);
-    header.rootFirstChild = WordAt(12);
-    header.rootNextSibling = WordAt(16);
-    header.rootPayloadLength = WordAt(20);
-    header.usedEnd = WordAt(24);
-    for (uint32_t i = 0; i < 3; ++i) header.reserved[i] = WordAt(28 + 4 * i);
+    const cache_format::ChunkHeader root = HeaderAt(kRootChunk);
+    header.rootTag = root.tag;
+    header.rootFirstChild = root.firstChild;
+    header.rootNextSibling = root.nextSibling;
+    header.rootPayloadLength = root.payloadLength;
+    header.usedEnd = WordAt(cache_format::kUsedEndAt);
+    static_assert(cache_format::kReservedWords == sizeof(header.reserved) / sizeof(header.reserved[0]),
+                  "the report holds every reserved word");
+    for (uint32_t i = 0; i < cache_format::kReservedWords; ++i) {
+      header.reserved[i] = WordAt(cache_format::kReservedAt + 4 * i);
+    }
 
     if (header.rootTag != 0) {
-      log_.Add(8, 0, "root tag", Hex(header.rootTag) + ", expected 0");
+      log_.Add(cache_format::kRootTagAt, 0, "root tag", Hex(header.rootTag) + ", expected 0");
     }
     if (header.rootNextSibling != 0) {
-      log_.Add(16, 0, "root next sibling", std::to_string(header.rootNextSibling) + ", expected 0");
+      log_.Add(cache_format::kRootNextSiblingAt, 0, "root next sibling",
+               std::to_string(header.rootNextSibling) + ", expected 0");
     }
     if (header.rootPayloadLength != kRootPayloadLength) {
-      log_.Add(20, 0, "root payload length",
-               std::to_string(header.rootPayloadLength) + ", expected 16");
+      log_.Add(cache_format::kRootPayloadLengthAt, 0, "root payload length",
+               std::to_string(header.rootPayloadLength) + ", expected " +
+                   std::to_string(kRootPayloadLength));
     }
-    for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t i = 0; i < cache_format::kReservedWords; ++i) {
       if (header.reserved[i] != 0) {
-        log_.Add(28 + 4 * i, 0, "reserved", Hex(header.reserved[i]) + ", expected 0");
+        log_.Add(cache_format::kReservedAt + 4 * i, 0, "reserved", Hex(header.reserved[i]) + ", expected 0");
       }
     }
     const uint32_t fileBound = static_cast<uint32_t>(
@@ -158,7 +172,7 @@ class Viewer {
       const std::string where = header.usedEnd < kHeaderSize
                                     ? " is below 40"
                                     : " is past the file's " + std::to_string(size_) + " bytes";
-      log_.Add(24, 0, "used end",
+      log_.Add(cache_format::kUsedEndAt, 0, "used end",
                std::to_string(header.usedEnd) + where +
                    "; links are followed up to the end of the file instead");
     }
@@ -170,9 +184,9 @@ class Viewer {
   // The payload of a linked chunk must end at or before the bound. Called
   // only once its 16-byte header is known to fit.
   bool PayloadFits(uint32_t chunk) {
-    const uint32_t length = WordAt(chunk + 12);
+    const uint32_t length = HeaderAt(chunk).payloadLength;
     if (length > bound_ - chunk - kChunkHeaderSize) {
-      log_.Add(chunk + 12, chunk, "payload length",
+      log_.Add(chunk + cache_format::kPayloadLengthAt, chunk, "payload length",
                std::to_string(length) + " reaches past " + boundName_);
       return false;
     }
@@ -194,16 +208,16 @@ class Viewer {
       }
       // Reported for the file, not for a chunk: once one payload length is
       // wrong, the scan may be reading a chunk header that is not one.
-      const uint32_t length = WordAt(at + 12);
+      const uint32_t length = HeaderAt(at).payloadLength;
       if (length > bound_ - at - kChunkHeaderSize) {
-        log_.Add(at + 12, 0, "chunk layout",
+        log_.Add(at + cache_format::kPayloadLengthAt, 0, "chunk layout",
                  "the chunks laid back to back from 40 break at " + std::to_string(at) +
                      ": the payload length there, " + std::to_string(length) + ", reaches past " +
                      boundName_);
         break;
       }
       layout_.push_back(at);
-      at += kChunkHeaderSize + WordAt(at + 12);
+      at += kChunkHeaderSize + length;
     }
     layoutKnownTo_ = at;
     report_.layoutComplete = at == bound_;
@@ -229,19 +243,20 @@ class Viewer {
       log_.Add(fieldOffset, holder, field,
                what + " is not the start of a chunk; it lies inside the chunk at " +
                    std::to_string(around) + ", which runs to " +
-                   std::to_string(around + kChunkHeaderSize + WordAt(around + 12)));
+                   std::to_string(around + kChunkHeaderSize + HeaderAt(around).payloadLength));
       return false;
     }
     return PayloadFits(target);
   }
 
   ChunkReport ReadChunk(uint32_t offset, uint32_t depth) const {
+    const cache_format::ChunkHeader header = HeaderAt(offset);
     ChunkReport chunk;
     chunk.offset = offset;
-    chunk.tag = WordAt(offset);
-    chunk.firstChild = WordAt(offset + 4);
-    chunk.nextSibling = WordAt(offset + 8);
-    chunk.payloadLength = WordAt(offset + 12);
+    chunk.tag = header.tag;
+    chunk.firstChild = header.firstChild;
+    chunk.nextSibling = header.nextSibling;
+    chunk.payloadLength = header.payloadLength;
     chunk.depth = depth;
     return chunk;
   }
@@ -274,7 +289,8 @@ class Viewer {
     uint32_t link = parent.firstChild;
     bool firstLink = true;
     while (link != 0) {
-      const uint32_t fieldOffset = holder + (firstLink ? 4 : 8);
+      const uint32_t fieldOffset =
+          holder + (firstLink ? cache_format::kFirstChildAt : cache_format::kNextSiblingAt);
       const char* field = firstLink ? "first child" : "next sibling";
       if (firstLink && link <= holder) {
         log_.Add(fieldOffset, holder, field,
@@ -301,7 +317,7 @@ class Viewer {
       const Scope childScope = Decode(child, parent, scope);
       if (child.firstChild != 0) {
         if (child.depth >= kMaxDepth) {
-          log_.Add(link + 4, link, "first child",
+          log_.Add(link + cache_format::kFirstChildAt, link, "first child",
                    "nesting deeper than " + std::to_string(kMaxDepth) + " levels is not followed");
         } else {
           WalkChildren(child, childScope);
@@ -393,7 +409,7 @@ class Viewer {
     if (!name.present || name.target == 0) return;
     if (!CheckTarget(name.target, holder, name.fieldOffset, "name reference")) return;
     name.resolved = true;
-    name.targetTag = WordAt(name.target);
+    name.targetTag = HeaderAt(name.target).tag;
     if (name.targetTag != chunk_tags::kString) {
       log_.Add(name.fieldOffset, holder, "name reference",
                std::to_string(name.target) + " is a " + TagText(name.targetTag) + " chunk, not STR");
@@ -407,7 +423,7 @@ class Viewer {
     if (reference.target == 0) return;
     if (!CheckTarget(reference.target, holder, reference.fieldOffset, "format reference")) return;
     reference.resolved = true;
-    reference.targetTag = WordAt(reference.target);
+    reference.targetTag = HeaderAt(reference.target).tag;
     if (reference.targetTag != chunk_tags::kFormat) {
       log_.Add(reference.fieldOffset, holder, "format reference",
                std::to_string(reference.target) + " is a " + TagText(reference.targetTag) +

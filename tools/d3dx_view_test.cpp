@@ -8,9 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "tests/support/scratch_folder.h"
 #include "tools/cache_image_builder.h"
 #include "tools/file_loading.h"
 
@@ -34,36 +33,17 @@ using cache_view_testing::DevicePayload;
 using cache_view_testing::SoftwareCache;
 using cache_view_testing::WordBytes;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("d3dx_view_test_" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
+using test_support::ReadFileBytes;
+using test_support::ReadFileText;
 
- private:
-  fs::path path_;
+// A folder of the test's own, named for this program.
+class TempDir : public test_support::ScratchFolder {
+ public:
+  TempDir() : ScratchFolder("d3dx_view_test") {}
 };
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-  const std::vector<uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
+  ASSERT_TRUE(test_support::WriteFileBytes(path, bytes));
 }
 
 struct ProgramRun {
@@ -81,10 +61,10 @@ std::string ViewerProgram() {
   char self[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, self, sizeof(self));
   return (fs::path(std::string(self, length)).parent_path() /
-          fs::path(D3DX_INSPECT_PROGRAM).filename())
+          fs::path(D3DX_VIEW_PROGRAM).filename())
       .string();
 #else
-  return D3DX_INSPECT_PROGRAM;
+  return D3DX_VIEW_PROGRAM;
 #endif
 }
 
@@ -102,7 +82,7 @@ ProgramRun RunViewer(const TempDir& dir, const std::string& arguments) {
   const int status = std::system(command.c_str());
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-  return {exitCode, ReadText(out), ReadText(err)};
+  return {exitCode, ReadFileText(out), ReadFileText(err)};
 }
 
 std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
@@ -136,7 +116,7 @@ TEST(D3dxViewTest, JsonHoldsTheTreeAndTheFileStaysAsItWas) {
   WriteFile(path, file);
   const ProgramRun run = RunViewer(dir, "--json " + Quoted(path));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(path), file);
+  EXPECT_EQ(ReadFileBytes(path), file);
 
   const nlohmann::json json = nlohmann::json::parse(run.out);
   EXPECT_EQ(json.at("fileSize"), 4096);

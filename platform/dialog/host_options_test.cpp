@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 bool Parse(std::vector<std::string> words, dlghost::HostOptions* options, std::string* error,
@@ -43,8 +45,8 @@ TEST(HostOptions, TheDefaultFolderIsPerUserAndIsCreatedWhenMissing) {
   ASSERT_EQ(setenv("HOME", "/home/player", 1), 0);
   EXPECT_EQ(dlghost::DefaultWindowsDirectory(), "/home/player/.local/share/d3dx-setup");
 
-  const std::string base = ::testing::TempDir() + "host_options_test";
-  std::filesystem::remove_all(base);
+  const test_support::ScratchFolder scratch("host_options_test");
+  const std::string base = (scratch / "windows").string();
   std::string absolute;
   std::string error;
   ASSERT_TRUE(dlghost::PrepareDirectory(base + "/a/b", &absolute, &error)) << error;
@@ -57,7 +59,6 @@ TEST(HostOptions, TheDefaultFolderIsPerUserAndIsCreatedWhenMissing) {
   std::fclose(file);
   EXPECT_FALSE(dlghost::PrepareDirectory(base + "/file", &absolute, &error));
   EXPECT_FALSE(error.empty());
-  std::filesystem::remove_all(base);
 }
 
 }  // namespace

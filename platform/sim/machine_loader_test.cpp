@@ -13,6 +13,7 @@
 #include "platform/dialog/excerpt.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/sim_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -345,9 +346,8 @@ TEST_F(SimLoaderControl, ARefusedFileLeavesTheMachineInPlace) {
 // waited on it, and a device would never end; the test's timeout catches
 // either.
 TEST_F(SimLoaderControl, OnlyRegularFilesWithinTheLimitAreRead) {
-  const std::string dir = ::testing::TempDir() + "sim_loader_files";
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  const test_support::ScratchFolder scratch("sim_loader_files");
+  const std::string dir = scratch.path().string();
   const std::string fifo = dir + "/fifo.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string machine = R"({"directDraw": {"drivers": [{"description": "From a file"}]}})";
@@ -383,7 +383,6 @@ TEST_F(SimLoaderControl, OnlyRegularFilesWithinTheLimitAreRead) {
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(FirstDriverDescription(), c.message.empty() ? "From a file" : "Primary Display Driver");
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SimLoaderControl, DefaultMachineLoadsAndOffersWhatTheSystemNeeds) {

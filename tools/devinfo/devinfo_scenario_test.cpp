@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,24 +30,9 @@ const fs::path kExpected = kMachines / "devinfo";
 // The expected report of the built-in machine, which has no file of its own.
 const char kBuiltIn[] = "builtin_default";
 
-// A folder of its own for each test, so that no test sees the d3dx.dat
+// Each test runs in a folder of its own, so that no test sees the d3dx.dat
 // another one left.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "devinfo_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_support::ScratchFolder;
 
 struct ProgramRun {
   int exitCode = -1;
@@ -53,10 +40,7 @@ struct ProgramRun {
   std::string err;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadFileText;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -74,7 +58,7 @@ ProgramRun RunDevinfo(const ScratchFolder& scratch, const std::string& arguments
   for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) run.out.append(buffer, n);
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = ReadText(err);
+  run.err = ReadFileText(err);
   return run;
 }
 
@@ -97,9 +81,9 @@ TEST_P(MachineReportTest, JsonReportIsTheOneTheRulesGive) {
   const fs::path expectedFile = kExpected / (machine + ".json");
   ASSERT_TRUE(fs::exists(expectedFile)) << "no expected report " << expectedFile
                                         << " for the machine " << machine;
-  const Json expected = Json::parse(ReadText(expectedFile));
+  const Json expected = Json::parse(ReadFileText(expectedFile));
 
-  ScratchFolder scratch;
+  const ScratchFolder scratch("devinfo_test");
   std::string arguments = "--json --windows-dir " + Quoted((scratch.path() / "windows").string());
   if (machine != kBuiltIn) arguments += " --machine " + Quoted((kMachines / (machine + ".json")).string());
   const ProgramRun run = RunDevinfo(scratch, arguments);
@@ -118,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Devinfo, MachineReportTest, ::testing::ValuesIn(Machine
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(DevinfoTest, WindowsDirectoryIsMadeAndItsCacheServesTheNextRun) {
-  ScratchFolder scratch;
+  const ScratchFolder scratch("devinfo_test");
   const fs::path windows = scratch.path() / "not" / "there" / "yet";
   const std::string arguments = "--json --windows-dir " + Quoted(windows.string());
   const ProgramRun first = RunDevinfo(scratch, arguments);
@@ -133,7 +117,7 @@ TEST(DevinfoTest, WindowsDirectoryIsMadeAndItsCacheServesTheNextRun) {
 }
 
 TEST(DevinfoTest, TextReportAndHelp) {
-  ScratchFolder scratch;
+  const ScratchFolder scratch("devinfo_test");
   const std::string windowsDir = " --windows-dir " + Quoted((scratch.path() / "windows").string());
   const ProgramRun text = RunDevinfo(scratch, windowsDir);
   ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -156,7 +140,7 @@ TEST(DevinfoTest, TextReportAndHelp) {
 }
 
 TEST(DevinfoTest, RefusesBadOptionsAndMachinesWithAReasonAndReportsNothing) {
-  ScratchFolder scratch;
+  const ScratchFolder scratch("devinfo_test");
   const fs::path malformed = scratch.path() / "malformed.json";
   std::ofstream(malformed) << R"({"directDraw": {"drivers": [)";
   const fs::path badDepth = scratch.path() / "bad_depth.json";
