@@ -285,7 +285,6 @@ bool MeasureSoftwareRasterizers(Census* census, const Census& offered) {
   return ok;
 }
 
-
 std::string InWindowsDirectory(const std::string& directory, const char* name) {
 #ifdef _WIN32
   const char separator = '\\';
