@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/dialog/bmp_image.h"
 #include "platform/dialog/resources.h"
+#include "platform/dialog/terminal_layout.h"
 
 namespace dlghost {
 namespace {
@@ -22,7 +21,6 @@ const wchar_t kCp1252From80[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 constexpr int kEscape = 27;
-constexpr int kMinClientColumns = 40;
 
 // The program's texts are single-byte ANSI (Windows-1252); the terminal gets
 // the same characters in its own encoding, or '?' where it has none.
@@ -41,130 +39,6 @@ std::wstring ToScreenText(const std::string& ansi, bool unicode) {
   }
   return text;
 }
-
-// Breaks `text` into lines of at most `width` characters, at spaces where
-// it can.
-std::vector<std::string> Wrap(const std::string& text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    while (word.size() > width) {
-      if (!line.empty()) lines.push_back(line);
-      line.clear();
-      lines.push_back(word.substr(0, width));
-      word.erase(0, width);
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(line);
-  return lines;
-}
-
-struct Rect {
-  int top = 0, left = 0, bottom = 0, right = 0;  // inclusive
-  bool Contains(int row, int column) const {
-    return row >= top && row <= bottom && column >= left && column <= right;
-  }
-};
-
-bool IsGroupBox(const Window& window) {
-  return window.kind == WindowKind::kButton &&
-         static_cast<const Button&>(window).type() == Button::Type::kGroupBox;
-}
-bool IsPicture(const Window& window) {
-  return window.kind == WindowKind::kStatic && (window.style & SS_TYPEMASK) == SS_BITMAP;
-}
-bool IsCheckBox(const Window& window) {
-  if (window.kind != WindowKind::kButton) return false;
-  const Button::Type type = static_cast<const Button&>(window).type();
-  return type == Button::Type::kCheckBox || type == Button::Type::kAutoCheckBox;
-}
-
-// Where dialog units land on the screen. Across, a character is four units,
-// as on the platform, or less when the terminal is narrow. Down, a line is
-// eight units when the terminal is tall enough; on a shorter one the layout
-// is squeezed, but every edge that stands apart in the template (the top of
-// a control, the bottom of a group box or picture) keeps a line of its own,
-// so nothing is drawn over anything else.
-class Layout {
- public:
-  bool Fit(const DialogWindow& dialog, int lines, int columns) {
-    edges_ = {0, dialog.height};
-    for (const Window* child : dialog.children) {
-      edges_.push_back(child->y);
-      if (IsGroupBox(*child) || IsPicture(*child)) edges_.push_back(child->y + child->height);
-    }
-    std::sort(edges_.begin(), edges_.end());
-    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
-
-    minLines_ = static_cast<int>(edges_.size()) + 1;
-    minColumns_ = kMinClientColumns + 2;
-    for (double scale = 1.0 / 8; ; scale *= 0.9) {
-      if (scale < 0.01) scale = 0;
-      AssignRows(scale);
-      if (rows_.back() + 2 <= lines || scale == 0) break;
-    }
-    const int height = rows_.back() + 2;
-    columnScale_ = std::min(0.25, static_cast<double>(columns - 2) / std::max(1, dialog.width));
-    const int clientColumns = static_cast<int>(std::lround(dialog.width * columnScale_));
-    if (height > lines || clientColumns < kMinClientColumns) return false;
-    frame_.top = (lines - height) / 2;
-    frame_.left = (columns - clientColumns - 2) / 2;
-    frame_.bottom = frame_.top + height - 1;
-    frame_.right = frame_.left + clientColumns + 1;
-    return true;
-  }
-
-  int Row(int y) const {
-    const auto above = std::upper_bound(edges_.begin(), edges_.end(), y);
-    if (above == edges_.begin()) return frame_.top + 1 + rows_.front();
-    const size_t i = static_cast<size_t>(above - edges_.begin()) - 1;
-    int row = rows_[i];
-    if (i + 1 < edges_.size()) {
-      row += (y - edges_[i]) * (rows_[i + 1] - rows_[i]) / (edges_[i + 1] - edges_[i]);
-    }
-    return frame_.top + 1 + row;
-  }
-  int Column(int x) const { return frame_.left + 1 + static_cast<int>(std::lround(x * columnScale_)); }
-
-  // The cells of a control as it is drawn.
-  Rect Place(const Window& window) const {
-    Rect rect;
-    rect.top = Row(window.y);
-    rect.left = Column(window.x);
-    rect.right = std::max(rect.left, Column(window.x + window.width) - 1);
-    rect.bottom = rect.top;
-    if (IsGroupBox(window)) rect.bottom = Row(window.y + window.height);
-    if (IsPicture(window)) rect.bottom = std::max(rect.top, Row(window.y + window.height) - 1);
-    return rect;
-  }
-
-  const Rect& frame() const { return frame_; }
-  int minLines() const { return minLines_; }
-  int minColumns() const { return minColumns_; }
-
- private:
-  void AssignRows(double scale) {
-    rows_.clear();
-    for (size_t i = 0; i < edges_.size(); ++i) {
-      int row = static_cast<int>(std::lround(edges_[i] * scale));
-      if (i > 0) row = std::max(row, rows_[i - 1] + 1);
-      rows_.push_back(row);
-    }
-  }
-
-  std::vector<int> edges_;
-  std::vector<int> rows_;  // client line of each edge
-  double columnScale_ = 0.25;
-  Rect frame_;
-  int minLines_ = 0;
-  int minColumns_ = 0;
-};
 
 }  // namespace
 
@@ -295,11 +169,6 @@ class TerminalScreen {
     dialog.focus = stops[static_cast<size_t>(((index + step) % count + count) % count)]->handle;
   }
 
-  Rect CloseBox() const {
-    const Rect& frame = layout_.frame();
-    return Rect{frame.top, frame.right - 3, frame.top, frame.right - 1};
-  }
-
   void DrawDialogOnly(DialogWindow& dialog) {
     fits_ = layout_.Fit(dialog, LINES, COLS);
     if (!fits_) {
@@ -316,7 +185,7 @@ class TerminalScreen {
     Box(frame);
     Fill(frame.top, frame.left, frame.right, A_REVERSE);
     Put(frame.top, frame.left + 1, " " + dialog.text, frame.right - frame.left - 5, A_REVERSE | A_BOLD);
-    const Rect close = CloseBox();
+    const Rect close = layout_.CloseBox();
     Put(close.top, close.left, "[X]", 3, A_REVERSE | A_BOLD);
 
     Window* focused = Focused(dialog);
@@ -421,19 +290,9 @@ class TerminalScreen {
   // shown in reverse.
   Rect DropDownFrame(int* visible) const {
     const Window* control = LookUp(dropped_);
-    const Rect field = layout_.Place(*control);
     const int count = static_cast<int>(static_cast<const ComboBox*>(control)->items().size());
-    const int wanted = std::max(1, layout_.Row(control->y + control->height) - field.top - 1);
-    const int below = LINES - field.top - 3;
-    const int above = field.top - 2;
-    const bool down = below >= std::min(wanted, std::max(count, 1)) || below >= above;
-    *visible = std::max(1, std::min({std::max(count, 1), wanted, down ? below : above}));
-    Rect frame;
-    frame.left = field.left;
-    frame.right = field.right;
-    frame.top = down ? field.top + 1 : field.top - *visible - 2;
-    frame.bottom = frame.top + *visible + 1;
-    return frame;
+    return dlghost::DropDownFrame(layout_.Place(*control), layout_.Row(control->y + control->height), count,
+                                  LINES, visible);
   }
 
   void DrawDropDown() {
@@ -456,24 +315,18 @@ class TerminalScreen {
   }
 
   Rect DrawMessageBox(const std::string& text, const std::string& caption) {
-    const int width = std::clamp(std::max(static_cast<int>(text.size()), static_cast<int>(caption.size()) + 2) + 6,
-                                 24, std::max(24, COLS - 2));
-    const std::vector<std::string> lines = Wrap(text, static_cast<size_t>(width - 4));
-    Rect frame;
-    frame.top = std::max(0, (LINES - static_cast<int>(lines.size()) - 5) / 2);
-    frame.left = std::max(0, (COLS - width) / 2);
-    frame.right = frame.left + width - 1;
-    frame.bottom = frame.top + static_cast<int>(lines.size()) + 4;
+    const MessageBoxLayout box = LayOutMessageBox(text, caption, LINES, COLS);
+    const Rect& frame = box.frame;
+    const int width = frame.right - frame.left + 1;
     for (int row = frame.top; row <= frame.bottom; ++row) Fill(row, frame.left, frame.right, A_NORMAL);
     Box(frame);
     Fill(frame.top, frame.left, frame.right, A_REVERSE);
     Put(frame.top, frame.left + 1, " " + caption, width - 2, A_REVERSE | A_BOLD);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      Put(frame.top + 2 + static_cast<int>(i), frame.left + 2, lines[i], width - 4);
+    for (size_t i = 0; i < box.lines.size(); ++i) {
+      Put(frame.top + 2 + static_cast<int>(i), frame.left + 2, box.lines[i], width - 4);
     }
-    Rect button{frame.bottom - 1, frame.left + (width - 8) / 2, frame.bottom - 1, frame.left + (width - 8) / 2 + 7};
-    Put(button.top, button.left, "[  OK  ]", 8, A_REVERSE | A_BOLD);
-    return button;
+    Put(box.button.top, box.button.left, "[  OK  ]", 8, A_REVERSE | A_BOLD);
+    return box.button;
   }
 
   void OpenDropDown(const ComboBox& list) {
@@ -529,7 +382,7 @@ class TerminalScreen {
   bool DialogClick(DialogWindow& dialog) {
     MEVENT event;
     if (getmouse(&event) != OK || (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) return false;
-    if (CloseBox().Contains(event.y, event.x)) {
+    if (layout_.CloseBox().Contains(event.y, event.x)) {
       PostMessageA(dialog.handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     }
@@ -607,7 +460,7 @@ class TerminalScreen {
   }
 
   SCREEN* screen_;
-  Layout layout_;
+  DialogLayout layout_;
   bool fits_ = false;
   bool unicode_ = false;
   bool colours_ = false;
