@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int kUsageFailure = 2;
+// A script's lines left over after its OK had written setup.cfg: unlike
+// kUsageFailure, the run did change the file.
+constexpr int kLinesAfterWrite = 3;
 
 // Where Windows loads a program; the dialog host needs no more of it.
 HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
@@ -88,7 +91,15 @@ int main(int argc, char** argv) {
     dlghost::SetFrontEnd(&frontEnd);
     const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
     dlghost::SetFrontEnd(nullptr);
-    return frontEnd.Finish() ? exitCode : kUsageFailure;
+    switch (frontEnd.Finish()) {
+      case dlghost::ScriptOutcome::kClean:
+        return exitCode;
+      case dlghost::ScriptOutcome::kLinesAfterOk:
+        return kLinesAfterWrite;
+      case dlghost::ScriptOutcome::kFailed:
+        break;
+    }
+    return kUsageFailure;
   }
 
   dlghost::TerminalFrontEnd frontEnd;

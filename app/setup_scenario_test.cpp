@@ -189,18 +189,44 @@ TEST_F(SetupScenario, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
   }
 }
 
-TEST_F(SetupScenario, AMalformedOrImpossibleScriptStopsWithItsLineAndWritesNothing) {
-  Result result =
-      RunSetup(Machine("setup_three_adapters.json"), "select driver 2\nselect mode 2\nclick ok\nclik ok\n");
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.errors.find("line 4: unknown command 'clik'"), std::string::npos) << result.errors;
-  EXPECT_EQ(result.output, "");
-  EXPECT_EQ(SetupFile(), kNoFile);
-
-  result = RunSetup(Machine("setup_three_adapters.json"), "select driver 2\nselect mode 5\nclick ok\n");
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.errors.find("line 2: the mode list has 3 entries"), std::string::npos) << result.errors;
-  EXPECT_EQ(SetupFile(), kNoFile);
+// Exit 2 promises that setup.cfg was left alone; a line that only fails
+// because OK already wrote the file and closed the dialog says so with 3.
+TEST_F(SetupScenario, AScriptsExitStatusTellsWhetherSetupCfgWasWritten) {
+  const char kChoosePrimary[] = "select driver 2\nselect mode 2\nselect sound 2\ncheck on\n";
+  const struct {
+    const char* name;
+    std::string script;
+    int exitCode;
+    const char* errors;
+    const char* output;
+    const char* after;
+  } cases[] = {
+      {"a malformed line after OK: nothing runs", std::string(kChoosePrimary) + "click ok\nclik ok\n", 2,
+       "script.txt: line 6: unknown command 'clik' (select, check, click, close, list)\n", "", kNoFile},
+      {"a malformed line before OK", "list driver\nselect mode x\n" + std::string(kChoosePrimary) + "click ok\n",
+       2, "script.txt: line 2: 'x' is not a position (0, 1, 2, ...)\n", "", kNoFile},
+      {"a position the list lacks before OK", "select driver 2\nselect mode 5\nclick ok\n", 2,
+       "script.txt: line 2: the mode list has 3 entries, none at position 5\n", "", kNoFile},
+      {"a position the list lacks after OK", std::string(kChoosePrimary) + "click ok\n# done\nselect mode 5\n",
+       3, "script.txt: line 7: not run: OK at line 5 had written setup.cfg and closed the dialog\n", "",
+       kChosenPrimary},
+      {"a listing after OK", std::string(kChoosePrimary) + "click ok\nlist driver\nclose\n", 3,
+       "script.txt: line 6: not run: OK at line 5 had written setup.cfg and closed the dialog\n", "",
+       kChosenPrimary},
+      {"an OK that was refused keeps the dialog open", "click ok\n" + std::string(kChoosePrimary) + "click ok\n",
+       0, "", kNotAll, kChosenPrimary},
+      {"lines after CANCEL", "select driver 2\nclick cancel\nlist driver\n", 2,
+       "script.txt: line 3: not run: the dialog had already closed\n", "", kNoFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ + "/setup.cfg");
+    const Result result = RunSetup(Machine("setup_three_adapters.json"), c.script);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(SetupFile(), c.after);
+  }
 }
 
 TEST_F(SetupScenario, NoHardwareDeviceOrALayerThatCannotStartLeavesOnlyCancel) {

@@ -241,11 +241,19 @@ int ScriptFrontEnd::ShowMessageBox(HWND, const std::string& text, const std::str
   return IDOK;
 }
 
-bool ScriptFrontEnd::Finish() {
-  if (!failed_ && next_ < script_.commands.size()) {
-    Fail(script_.commands[next_].line, "not run: the dialog had already closed");
+ScriptOutcome ScriptFrontEnd::Finish() {
+  if (failed_) return ScriptOutcome::kFailed;
+  if (next_ == script_.commands.size()) return ScriptOutcome::kClean;
+  // The last line run is the one the dialog closed after.
+  const ScriptCommand* closer = next_ == 0 ? nullptr : &script_.commands[next_ - 1];
+  if (closer != nullptr && closer->kind == ScriptCommand::Kind::kClick && closer->target == "ok") {
+    Fail(script_.commands[next_].line,
+         "not run: OK at line " + std::to_string(closer->line) +
+             " had written setup.cfg and closed the dialog");
+    return ScriptOutcome::kLinesAfterOk;
   }
-  return !failed_;
+  Fail(script_.commands[next_].line, "not run: the dialog had already closed");
+  return ScriptOutcome::kFailed;
 }
 
 }  // namespace dlghost

@@ -55,6 +55,13 @@ struct ScriptBindings {
   int checkBox = 0;
 };
 
+// How a run ended, as far as the script can tell.
+enum class ScriptOutcome {
+  kClean,        // every line ran
+  kFailed,       // a line could not run; OK had not closed the dialog
+  kLinesAfterOk  // OK wrote setup.cfg and closed the dialog before the last lines
+};
+
 class ScriptFrontEnd : public FrontEnd {
  public:
   // Listings and message boxes go to `out`, faults of the run to `err`.
@@ -64,11 +71,13 @@ class ScriptFrontEnd : public FrontEnd {
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override;
 
-  // To be called when the program's loop has ended. False when a line could
-  // not be carried out or was never reached because the dialog had closed;
-  // each such fault has been reported with its line number (faults after
-  // the last command with the script's last line).
-  bool Finish();
+  // To be called when the program's loop has ended. Every line that could
+  // not be carried out, or was never reached because the dialog had closed,
+  // has then been reported with its line number (faults after the last
+  // command with the script's last line). The dialog closes after OK only
+  // once setup.cfg is written, so lines left after an OK that closed it get
+  // an outcome of their own: the run changed the file all the same.
+  ScriptOutcome Finish();
 
  private:
   // Carries out one command; true when it posted a message.

@@ -110,7 +110,7 @@ class ScriptRun : public ::testing::Test {
     dlghost::SetFrontEnd(&frontEnd);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-    const bool clean = frontEnd.Finish();
+    const bool clean = frontEnd.Finish() == dlghost::ScriptOutcome::kClean;
     dlghost::SetFrontEnd(nullptr);
     return clean;
   }
