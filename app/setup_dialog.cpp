@@ -19,6 +19,34 @@ void AppendEntry(HWND dialog, int id, const char* text) {
   SendItem(dialog, id, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
 }
 
+// Two driver names often differ only at their end, past the field's edge:
+// the open list is made as wide as its longest entry so that each can be
+// read whole. The field itself keeps the template's width.
+void WidenDroppedList(HWND dialog, int id) {
+  HWND list = GetDlgItem(dialog, id);
+  HDC context = GetDC(list);
+  if (context == nullptr) return;
+  HGDIOBJ previousFont =
+      SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[kTextSize];
+    const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length < 0 || length >= static_cast<LRESULT>(sizeof(text))) continue;
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    SIZE extent = {};
+    if (GetTextExtentPoint32A(context, text, static_cast<int>(length), &extent) && extent.cx > widest) {
+      widest = extent.cx;
+    }
+  }
+  SelectObject(context, previousFont);
+  ReleaseDC(list, context);
+  // Room for the list's scroll bar and the margins beside each entry.
+  const LONG margins = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE);
+  SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
+}
+
 // Lists the hardware devices (hardware rasterisation, or hardware transform
 // and lighting); each entry carries its device handle.
 void FillDriverList(HWND dialog) {
@@ -34,6 +62,7 @@ void FillDriverList(HWND dialog) {
     SendItem(dialog, IDC_DRIVER_LIST, CB_SETITEMDATA, static_cast<WPARAM>(position),
              static_cast<LPARAM>(i));
   }
+  WidenDroppedList(dialog, IDC_DRIVER_LIST);
 }
 
 // A driver entry became the list's selection, by the user or from setup.cfg:
@@ -124,6 +153,7 @@ INT_PTR OnInitDialog(HWND dialog) {
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));
+  WidenDroppedList(dialog, IDC_SOUND_LIST);
   PreselectFromSetupFile(dialog);
   return FAILED(soundResult) ? static_cast<INT_PTR>(soundResult) : TRUE;
 }
@@ -162,10 +192,13 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case IDC_MODE_LIST:
           if (HIWORD(wParam) == CBN_SELCHANGE) OnModeChosen(dialog);
           break;
+        // Enter and Esc arrive as the dialog manager's IDOK and IDCANCEL.
         case IDC_OK:
+        case IDOK:
           OnOk(dialog);
           break;
         case IDC_CANCEL:
+        case IDCANCEL:
           SendMessageA(dialog, WM_CLOSE, 0, 0);
           break;
         default:

@@ -11,10 +11,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   if (dialog == nullptr) return 1;
   ShowWindow(dialog, showCommand);
 
-  // Keyboard messages are not passed through the dialog manager.
+  // The dialog manager gives the dialog its keyboard: Tab between the
+  // controls, the arrows in a list, Space on the box, Enter for OK and Esc
+  // for CANCEL. Once the dialog is gone it claims nothing.
   MSG message = {};
   BOOL got;
   while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+    if (IsDialogMessageA(dialog, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

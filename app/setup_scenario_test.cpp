@@ -150,6 +150,22 @@ TEST_F(SetupScenario, ThreeAdapters) {
        "click ok\ncheck off\nclick ok\n", kNotAll,
        "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [-1] DISABLED\n"},
+      // The keyboard, through the dialog manager. Tab order: driver, mode, OK,
+      // CANCEL, sound, the box; the driver list has the focus first.
+      {"by keyboard alone: arrows choose, Space ticks, Enter is OK", nullptr,
+       "key down\nkey down\nkey down\nkey tab\nkey down\nkey down\nkey down\nkey up\nkey down\n"
+       "key tab\nkey tab\nkey tab\nkey down\nkey down\nkey down\nkey down\nkey tab\nkey space\nkey enter\n",
+       "", kChosenPrimary},
+      {"by keyboard: Shift+Tab goes back round to the box and the sound list", nullptr,
+       "key down\nkey down\nkey down\nkey tab\nkey down\nkey down\nkey down\nkey shift+tab\nkey shift+tab\n"
+       "key space\nkey shift+tab\nkey up\nkey down\nkey down\nkey enter\n",
+       "", kChosenPrimary},
+      {"by keyboard: Enter on CANCEL cancels", "keep\n",
+       "key down\nkey tab\nkey down\nkey tab\nkey tab\nkey enter\n", "", "keep\n"},
+      {"by keyboard: Enter on OK with nothing chosen reports it", nullptr,
+       "key tab\nkey tab\nkey enter\nkey space\nkey escape\n", std::string(kNotAll) + kNotAll, kNoFile},
+      {"by keyboard: Esc leaves a complete choice unwritten", "keep\n",
+       "key down\nkey down\nkey down\nkey tab\nkey down\nkey escape\n", "", "keep\n"},
       {"preselection: a damaged file chooses nothing",
        "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n", "click ok\n",
        kNotAll, "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"},
@@ -202,7 +218,7 @@ TEST_F(SetupScenario, AScriptsExitStatusTellsWhetherSetupCfgWasWritten) {
     const char* after;
   } cases[] = {
       {"a malformed line after OK: nothing runs", std::string(kChoosePrimary) + "click ok\nclik ok\n", 2,
-       "script.txt: line 6: unknown command 'clik' (select, check, click, close, list)\n", "", kNoFile},
+       "script.txt: line 6: unknown command 'clik' (select, check, click, close, list, key)\n", "", kNoFile},
       {"a malformed line before OK", "list driver\nselect mode x\n" + std::string(kChoosePrimary) + "click ok\n",
        2, "script.txt: line 2: 'x' is not a position (0, 1, 2, ...)\n", "", kNoFile},
       {"a position the list lacks before OK", "select driver 2\nselect mode 5\nclick ok\n", 2,
@@ -212,6 +228,9 @@ TEST_F(SetupScenario, AScriptsExitStatusTellsWhetherSetupCfgWasWritten) {
        kChosenPrimary},
       {"a listing after OK", std::string(kChoosePrimary) + "click ok\nlist driver\nclose\n", 3,
        "script.txt: line 6: not run: OK at line 5 had written setup.cfg and closed the dialog\n", "",
+       kChosenPrimary},
+      {"a listing after Enter on OK", std::string(kChoosePrimary) + "key tab\nkey tab\nkey enter\nlist driver\n", 3,
+       "script.txt: line 8: not run: OK at line 7 had written setup.cfg and closed the dialog\n", "",
        kChosenPrimary},
       {"an OK that was refused keeps the dialog open", "click ok\n" + std::string(kChoosePrimary) + "click ok\n",
        0, "", kNotAll, kChosenPrimary},

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The terminal dialog as a person uses it: the program runs in tmux and is
 # worked with keys only, from what is on the screen.
-#   terminal_dialog_test.sh SETUP_PROGRAM MACHINE_FILE
+#   terminal_dialog_test.sh SETUP_PROGRAM MACHINE_FILE LONG_NAMES_MACHINE_FILE
 set -euo pipefail
 setup=$1
 machine=$2
+long_names_machine=$3
 work=$(mktemp -d)
 # One tmux server per start: a server just told to stop may still hold its
 # socket for a moment.
@@ -28,14 +29,15 @@ see() {
   done
   fail "never on the screen: $1"
 }
-# Starts the program in folder $1 and waits for its dialog.
+# Starts the program in folder $1 (on machine $2, by default the first) and
+# waits for its dialog.
 start() {
   mkdir -p "$1"
   stop
   runs=$((runs + 1))
   socket=setup-terminal-test-$$-$runs
   tmux -L "$socket" new-session -d -s dialog -x 80 -y 24 -c "$1" \
-    "LANG=C.UTF-8 '$setup' --machine '$machine' --windows-dir '$work/windows'; echo \$? > '$1/exit'; sleep 60"
+    "LANG=C.UTF-8 '$setup' --machine '${2:-$machine}' --windows-dir '$work/windows'; echo \$? > '$1/exit'; sleep 60"
   see "Display Driver"
 }
 finished() {
@@ -46,16 +48,17 @@ finished() {
   fail "the program did not end"
 }
 
-# Choosing everything with the keyboard writes the choice.
+# Choosing everything with the keyboard writes the choice: Space opens a
+# list, Enter takes its entry, and Enter outside a list is OK.
 start "$work/choose"
 keys Down;                 see "Old Adapter \\ Old HAL"
 keys Down Down;            see "Primary Adapter \\ Primary HAL"
-keys Tab Enter;            see "640x480x32"
+keys Tab Space;            see "640x480x32"
 keys Down Down Enter;      see "800x600x16"
-keys Tab Tab Tab Enter;    see "Alpha"
+keys Tab Tab Tab Space;    see "Alpha"
 keys End Enter;            see "Primary Sound Driver"
 keys Tab Space;            see "[x] Enable Sounds"
-keys BTab BTab BTab Space
+keys Enter
 finished "$work/choose"
 [ "$(cat "$work/choose/exit")" = 0 ] || fail "exit code $(cat "$work/choose/exit")"
 expected=$'D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [2] Primary Sound Driver'
@@ -70,4 +73,15 @@ keys Escape
 finished "$work/leave"
 [ "$(cat "$work/leave/exit")" = 0 ] || fail "exit code $(cat "$work/leave/exit")"
 [ ! -e "$work/leave/setup.cfg" ] || fail "Esc wrote setup.cfg"
+# Names that differ only at their end can be told apart in the open list,
+# which is as wide as its longest entry; Esc closes the list, then CANCELs.
+start "$work/wide" "$long_names_machine"
+keys Space
+see "Example Accelerator \\ Hardware acceleration through Direct3D HAL"
+see "Example Accelerator \\ Hardware Transform and Lighting acceleration HAL"
+keys Escape
+for _ in $(seq 50); do screen | grep -qF "through Direct3D HAL" || break; sleep 0.1; done
+keys Escape
+finished "$work/wide"
+[ ! -e "$work/wide/setup.cfg" ] || fail "Esc wrote setup.cfg"
 echo "terminal dialog: passed"

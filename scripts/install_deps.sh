@@ -27,6 +27,7 @@ wine_packages=(
   xvfb
   xauth
   jq
+  xdotool
 )
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.

@@ -63,6 +63,12 @@ LRESULT ComboBox::Insert(size_t position, const char* text) {
   return static_cast<LRESULT>(position);
 }
 
+int ComboBox::DroppedWidth() const {
+  // Never narrower than the field; a host pixel is a terminal cell, which is
+  // four dialog units across.
+  return std::max(droppedWidth_, (width + 3) / 4);
+}
+
 LRESULT ComboBox::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
   switch (message) {
@@ -117,6 +123,12 @@ LRESULT ComboBox::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
       std::memcpy(reinterpret_cast<char*>(lParam), entry.c_str(), entry.size() + 1);
       return static_cast<LRESULT>(entry.size());
     }
+    case CB_SETDROPPEDWIDTH:
+      if (static_cast<INT_PTR>(wParam) < 0) return CB_ERR;
+      droppedWidth_ = static_cast<int>(wParam);
+      return DroppedWidth();
+    case CB_GETDROPPEDWIDTH:
+      return DroppedWidth();
     case kUserPickEntry:
       if (!Enabled() || !Valid(wParam)) return FALSE;
       selection_ = static_cast<int>(wParam);

@@ -74,8 +74,26 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
     }
     command.kind = ScriptCommand::Kind::kList;
     command.target = words[1];
+  } else if (verb == "key") {
+    static const struct {
+      const char* name;
+      WPARAM key;
+      bool shift;
+    } kKeys[] = {{"tab", VK_TAB, false},     {"shift+tab", VK_TAB, true}, {"up", VK_UP, false},
+                 {"down", VK_DOWN, false},   {"space", VK_SPACE, false},  {"enter", VK_RETURN, false},
+                 {"escape", VK_ESCAPE, false}};
+    const auto* found = arguments != 1 ? std::end(kKeys)
+                                       : std::find_if(std::begin(kKeys), std::end(kKeys),
+                                                      [&](const auto& k) { return words[1] == k.name; });
+    if (found == std::end(kKeys)) {
+      *error = "expected: key tab|shift+tab|up|down|space|enter|escape";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kKey;
+    command.position = static_cast<int>(found->key);
+    command.on = found->shift;
   } else {
-    *error = "unknown command '" + Excerpt(verb) + "' (select, check, click, close, list)";
+    *error = "unknown command '" + Excerpt(verb) + "' (select, check, click, close, list, key)";
     return false;
   }
   commands->push_back(command);
@@ -205,6 +223,20 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
     case ScriptCommand::Kind::kClose:
       PostMessageA(dialog->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
+    case ScriptCommand::Kind::kKey: {
+      Window* focused = LookUp(dialog->focus);
+      if (focused != nullptr && focused->parent != dialog) focused = nullptr;
+      const WPARAM key = static_cast<WPARAM>(command.position);
+      const bool onButton = focused != nullptr && focused->kind == WindowKind::kButton;
+      const bool onOk = onButton && focused->id == bindings_.buttons["ok"];
+      const bool onPushButton =
+          onButton && static_cast<const Button*>(focused)->type() == Button::Type::kPush;
+      if ((key == VK_RETURN && (onOk || !onPushButton)) || (key == VK_SPACE && onOk)) {
+        okKeyLine_ = command.line;
+      }
+      PostKeyStroke(focused != nullptr ? focused->handle : dialog->handle, key, command.on);
+      return true;
+    }
   }
   return false;
 }
@@ -246,7 +278,10 @@ ScriptOutcome ScriptFrontEnd::Finish() {
   if (next_ == script_.commands.size()) return ScriptOutcome::kClean;
   // The last line run is the one the dialog closed after.
   const ScriptCommand* closer = next_ == 0 ? nullptr : &script_.commands[next_ - 1];
-  if (closer != nullptr && closer->kind == ScriptCommand::Kind::kClick && closer->target == "ok") {
+  const bool closedByOk = closer != nullptr &&
+                          ((closer->kind == ScriptCommand::Kind::kClick && closer->target == "ok") ||
+                           (closer->kind == ScriptCommand::Kind::kKey && closer->line == okKeyLine_));
+  if (closedByOk) {
     Fail(script_.commands[next_].line,
          "not run: OK at line " + std::to_string(closer->line) +
              " had written setup.cfg and closed the dialog");

@@ -7,6 +7,8 @@
 //   click ok | click cancel
 //   close                  the user presses the caption's close box
 //   list LIST              prints "POSITION<tab>TEXT" for every entry
+//   key KEY                the user presses tab, shift+tab, up, down, space,
+//                          enter or escape (to the control with the focus)
 // Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
 // A script that ends with the dialog open closes it with the close box.
 // Every fault is reported as "NAME: line N: what is wrong".
@@ -24,12 +26,12 @@
 namespace dlghost {
 
 struct ScriptCommand {
-  enum class Kind { kSelect, kCheck, kClick, kClose, kList };
+  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kKey };
   Kind kind;
   int line;
   std::string target;  // the list (select, list) or the button (click)
-  int position;        // select
-  bool on;             // check
+  int position;        // select; the virtual key (key)
+  bool on;             // check; Shift held (key)
 };
 
 // The name messages give a script read from standard input.
@@ -92,6 +94,9 @@ class ScriptFrontEnd : public FrontEnd {
   size_t next_ = 0;
   bool failed_ = false;
   bool closing_ = false;
+  // The line of the last key that pressed OK (Enter outside a button, or
+  // Enter or Space on the OK button); 0 for none.
+  int okKeyLine_ = 0;
 };
 
 }  // namespace dlghost

@@ -142,14 +142,6 @@ class TerminalScreen {
     mvaddch(rect.bottom, rect.right, ACS_LRCORNER);
   }
 
-  std::vector<Window*> TabStops(const DialogWindow& dialog) const {
-    std::vector<Window*> stops;
-    for (Window* child : dialog.children) {
-      if ((child->style & WS_TABSTOP) != 0 && child->visible && child->Enabled()) stops.push_back(child);
-    }
-    return stops;
-  }
-
   Window* Focused(DialogWindow& dialog) {
     Window* focused = LookUp(dialog.focus);
     if (focused == nullptr || focused->parent != &dialog) {
@@ -160,13 +152,12 @@ class TerminalScreen {
     return focused;
   }
 
-  void MoveFocus(DialogWindow& dialog, int step) {
-    const std::vector<Window*> stops = TabStops(dialog);
-    if (stops.empty()) return;
-    const auto at = std::find(stops.begin(), stops.end(), Focused(dialog));
-    const int count = static_cast<int>(stops.size());
-    const int index = at == stops.end() ? 0 : static_cast<int>(at - stops.begin());
-    dialog.focus = stops[static_cast<size_t>(((index + step) % count + count) % count)]->handle;
+  // A key as the keyboard sends it, to the focused control; the program's
+  // dialog manager decides what it does.
+  bool Key(DialogWindow& dialog, WPARAM key, bool shift = false) {
+    Window* focused = Focused(dialog);
+    PostKeyStroke(focused != nullptr ? focused->handle : dialog.handle, key, shift);
+    return true;
   }
 
   void DrawDialogOnly(DialogWindow& dialog) {
@@ -290,9 +281,10 @@ class TerminalScreen {
   // shown in reverse.
   Rect DropDownFrame(int* visible) const {
     const Window* control = LookUp(dropped_);
-    const int count = static_cast<int>(static_cast<const ComboBox*>(control)->items().size());
+    const ComboBox* list = static_cast<const ComboBox*>(control);
+    const int count = static_cast<int>(list->items().size());
     return dlghost::DropDownFrame(layout_.Place(*control), layout_.Row(control->y + control->height), count,
-                                  LINES, visible);
+                                  list->DroppedWidth(), LINES, COLS, visible);
   }
 
   void DrawDropDown() {
@@ -349,34 +341,33 @@ class TerminalScreen {
 
   // A key with no list open; true when it posted a message.
   bool DialogKey(DialogWindow& dialog, int key) {
-    Window* focused = Focused(dialog);
     switch (key) {
       case '\t':
-        MoveFocus(dialog, 1);
-        return false;
+        return Key(dialog, VK_TAB);
       case KEY_BTAB:
-        MoveFocus(dialog, -1);
-        return false;
+        return Key(dialog, VK_TAB, true);
       case kEscape:
-        PostMessageA(dialog.handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return true;
+        return Key(dialog, VK_ESCAPE);
+      case '\r':
+      case '\n':
+      case KEY_ENTER:
+        return Key(dialog, VK_RETURN);
+      case KEY_UP:
+        return Key(dialog, VK_UP);
+      case KEY_DOWN:
+        return Key(dialog, VK_DOWN);
       case KEY_MOUSE:
         return DialogClick(dialog);
       default:
         break;
     }
-    if (focused == nullptr) return false;
-    const bool enter = key == '\r' || key == '\n' || key == KEY_ENTER;
-    if (focused->kind == WindowKind::kComboBox) {
-      const ComboBox& list = *static_cast<ComboBox*>(focused);
-      if (key == KEY_DOWN) return Pick(list, list.selection() + 1);
-      if (key == KEY_UP) return list.selection() > 0 && Pick(list, list.selection() - 1);
-      if (enter || key == ' ' || key == KEY_F(4)) OpenDropDown(list);
+    Window* focused = Focused(dialog);
+    if (focused != nullptr && focused->kind == WindowKind::kComboBox) {
+      // The platform opens a list with F4; Space is easier to find.
+      if (key == ' ' || key == KEY_F(4)) OpenDropDown(*static_cast<ComboBox*>(focused));
       return false;
     }
-    if (IsCheckBox(*focused)) return key == ' ' && Press(*focused);
-    if (focused->kind == WindowKind::kButton) return (key == ' ' || enter) && Press(*focused);
-    return false;
+    return key == ' ' && Key(dialog, VK_SPACE);
   }
 
   bool DialogClick(DialogWindow& dialog) {
@@ -437,8 +428,7 @@ class TerminalScreen {
       case '\t':
       case KEY_BTAB:
         dropped_ = nullptr;
-        MoveFocus(dialog, key == '\t' ? 1 : -1);
-        return false;
+        return Key(dialog, VK_TAB, key == KEY_BTAB);
       case kEscape:
       case KEY_F(4):
         dropped_ = nullptr;

@@ -3,11 +3,15 @@
 // and the picture), and turns keys and mouse clicks into what a user does:
 //   Tab / Shift+Tab      next / previous control
 //   Up / Down            choose the previous / next entry of a list
-//   Enter (or F4)        open a list; in an open list, Enter takes the entry
+//   Space (or F4)        open the focused list; in an open list, Enter or
+//                        Space takes the entry and Esc closes it
 //   Space                press the focused button or tick the check box
-//                        (Enter presses a button as well)
-//   Esc                  the caption's close box (in an open list: close it)
+//   Enter                OK (on a button: press it)
+//   Esc                  CANCEL
 //   mouse                click controls, entries and the [X] close box
+// Keys outside an open list reach the program as key messages, which its
+// dialog manager (IsDialogMessageA) acts on, as on Windows. An open list is
+// as wide as the program asked (CB_SETDROPPEDWIDTH), within the screen.
 // The editable field of a drop-down list shows the chosen entry; typing into
 // it is not offered, since the program reads only the chosen entry.
 #ifndef PLATFORM_DIALOG_TERMINAL_FRONT_END_H_

@@ -107,15 +107,20 @@ void DialogLayout::AssignRows(double scale) {
   }
 }
 
-Rect DropDownFrame(const Rect& field, int listBottom, int count, int screenLines, int* visible) {
+Rect DropDownFrame(const Rect& field, int listBottom, int count, int entryWidth, int screenLines,
+                   int screenColumns, int* visible) {
   const int wanted = std::max(1, listBottom - field.top - 1);
   const int below = screenLines - field.top - 3;
   const int above = field.top - 2;
   const bool down = below >= std::min(wanted, std::max(count, 1)) || below >= above;
   *visible = std::max(1, std::min({std::max(count, 1), wanted, down ? below : above}));
   Rect frame;
-  frame.left = field.left;
-  frame.right = field.right;
+  // Entries sit between the borders. Wider than its field, the list grows to
+  // the right, and moves left rather than leave the screen.
+  const int fieldWidth = field.right - field.left + 1;
+  const int width = std::min(std::max(fieldWidth, entryWidth + 2), std::max(screenColumns, fieldWidth));
+  frame.left = std::max(0, std::min(field.left, screenColumns - width));
+  frame.right = frame.left + width - 1;
   frame.top = down ? field.top + 1 : field.top - *visible - 2;
   frame.bottom = frame.top + *visible + 1;
   return frame;

@@ -74,8 +74,11 @@ class DialogLayout {
 // The frame of an open drop-down list of `count` entries under its `field`
 // (or above it when the screen of `screenLines` ends first), as deep as the
 // list reaches in the template (to row `listBottom`) and the screen allows;
-// `*visible` is how many entries it shows, at least 1.
-Rect DropDownFrame(const Rect& field, int listBottom, int count, int screenLines, int* visible);
+// `*visible` is how many entries it shows, at least 1. It is as wide as the
+// field, or as `entryWidth` cells inside its borders where that is more,
+// within the `screenColumns` of the screen.
+Rect DropDownFrame(const Rect& field, int listBottom, int count, int entryWidth, int screenLines,
+                   int screenColumns, int* visible);
 
 // A message box centred on a screen of `lines` x `columns`: its frame with
 // the caption on the top row, the text wrapped inside, and the OK button on

@@ -128,24 +128,31 @@ TEST_F(DialogFixture, SqueezedEdgesKeepALineEach) {
   EXPECT_EQ(layout.Row(dialog.height), layout.frame().bottom);
 }
 
-TEST(TerminalLayout, DropDownOpensBelowOrAboveItsField) {
+TEST(TerminalLayout, DropDownOpensBelowOrAboveItsFieldAsWideAsItsEntries) {
   const struct {
     const char* what;
-    int fieldTop, count, screenLines;
+    int fieldTop, count, entryWidth, screenLines, screenColumns;
     int visible;
     Rect frame;
   } cases[] = {
-      {"as deep as the template's list", 5, 20, 24, 10, {6, 11, 17, 60}},
-      {"short list", 5, 3, 24, 3, {6, 11, 10, 60}},
-      {"empty list", 5, 0, 24, 1, {6, 11, 8, 60}},
-      {"screen ends: above", 20, 20, 24, 10, {8, 11, 19, 60}},
-      {"one entry still fits below", 20, 1, 24, 1, {21, 11, 23, 60}},
-      {"little room either way", 5, 20, 12, 4, {6, 11, 11, 60}},
+      {"as deep as the template's list", 5, 20, 0, 24, 80, 10, {6, 11, 17, 60}},
+      {"short list", 5, 3, 0, 24, 80, 3, {6, 11, 10, 60}},
+      {"empty list", 5, 0, 0, 24, 80, 1, {6, 11, 8, 60}},
+      {"screen ends: above", 20, 20, 0, 24, 80, 10, {8, 11, 19, 60}},
+      {"one entry still fits below", 20, 1, 0, 24, 80, 1, {21, 11, 23, 60}},
+      {"little room either way", 5, 20, 0, 12, 80, 4, {6, 11, 11, 60}},
+      {"entries narrower than the field", 5, 3, 30, 24, 80, 3, {6, 11, 10, 60}},
+      {"wider entries widen it to the right", 5, 3, 60, 24, 80, 3, {6, 11, 10, 72}},
+      {"at the screen's edge it moves left", 5, 3, 75, 24, 80, 3, {6, 3, 10, 79}},
+      {"never wider than the screen", 5, 3, 200, 24, 80, 3, {6, 0, 10, 79}},
   };
   for (const auto& c : cases) {
     const Rect field{c.fieldTop, 11, c.fieldTop, 60};
     int visible = 0;
-    EXPECT_EQ(DropDownFrame(field, c.fieldTop + 11, c.count, c.screenLines, &visible), c.frame) << c.what;
+    EXPECT_EQ(DropDownFrame(field, c.fieldTop + 11, c.count, c.entryWidth, c.screenLines, c.screenColumns,
+                            &visible),
+              c.frame)
+        << c.what;
     EXPECT_EQ(visible, c.visible) << c.what;
   }
 }

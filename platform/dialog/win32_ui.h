@@ -23,6 +23,10 @@
 #define WM_NULL 0x0000
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_GETFONT 0x0031
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
 #define WM_QUIT 0x0012
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
@@ -72,6 +76,8 @@
 #define CB_SETCURSEL 0x014E
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
 
 #define CB_OKAY 0
 #define CB_ERR (-1)
@@ -108,6 +114,19 @@
 #define IDOK 1
 #define IDCANCEL 2
 
+// Virtual keys the dialog manager acts on.
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_UP 0x26
+#define VK_DOWN 0x28
+
+// System metrics.
+#define SM_CXVSCROLL 2
+#define SM_CXEDGE 45
+
 // ShowWindow commands.
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -134,6 +153,18 @@ typedef MSG* LPMSG;
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+typedef SIZE* LPSIZE;
+
+// Device contexts and the objects selected into them. The host measures text
+// in terminal cells: every character is one unit wide and one high.
+typedef struct HDC__* HDC;
+typedef void* HGDIOBJ;
+typedef HGDIOBJ HFONT;
+
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam);
 BOOL WINAPI ShowWindow(HWND window, int showCommand);
@@ -149,7 +180,21 @@ void WINAPI PostQuitMessage(int exitCode);
 
 BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 BOOL WINAPI TranslateMessage(const MSG* message);
+// The dialog manager: handles a keyboard message for `dialog` or one of its
+// controls (Tab, Shift+Tab, the arrows in a list, Space, Enter as IDOK, Esc
+// as IDCANCEL) and dispatches any other message for them; TRUE when the
+// message was for the dialog and so has been dealt with.
+BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG message);
+// The state of a key when the message being handled was posted: the high
+// bit set while it was down.
+SHORT WINAPI GetKeyState(int virtualKey);
 LRESULT WINAPI DispatchMessageA(const MSG* message);
+
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC context);
+HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);
+BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE size);
+int WINAPI GetSystemMetrics(int index);
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

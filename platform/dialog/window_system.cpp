@@ -26,6 +26,8 @@ struct WindowSystem {
   uintptr_t nextHandle = 0x10000;
   FrontEnd* frontEnd = nullptr;
   std::vector<const ResourceSet*> resources;
+  // Keys down as of the last key message taken from the queue.
+  bool keyDown[256] = {};
 };
 
 WindowSystem& System() {
@@ -129,7 +131,23 @@ std::vector<DialogWindow*> LiveDialogs() {
 
 void SetFrontEnd(FrontEnd* frontEnd) { System().frontEnd = frontEnd; }
 
+std::vector<Window*> TabStops(const DialogWindow& dialog) {
+  std::vector<Window*> stops;
+  for (Window* child : dialog.children) {
+    if ((child->style & WS_TABSTOP) != 0 && child->visible && child->Enabled()) stops.push_back(child);
+  }
+  return stops;
+}
+
+void PostKeyStroke(HWND target, WPARAM key, bool shift) {
+  if (shift) PostMessageA(target, WM_KEYDOWN, VK_SHIFT, 0);
+  PostMessageA(target, WM_KEYDOWN, key, 0);
+  PostMessageA(target, WM_KEYUP, key, 0);
+  if (shift) PostMessageA(target, WM_KEYUP, VK_SHIFT, 0);
+}
+
 void ResetWindowSystem() {
+  std::fill(std::begin(System().keyDown), std::end(System().keyDown), false);
   for (DialogWindow* dialog : LiveDialogs()) DestroyWindow(dialog->handle);
   WindowSystem& system = System();
   system.destroyed.clear();
@@ -288,6 +306,11 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterM
       if (dlghost::Matches(*it, window, filterMin, filterMax)) {
         *message = *it;
         system.queue.erase(it);
+        // As on the platform, a key counts as down once its message is read,
+        // so GetKeyState answers for the message being handled.
+        if (message->message == WM_KEYDOWN || message->message == WM_KEYUP) {
+          system.keyDown[message->wParam & 0xFF] = message->message == WM_KEYDOWN;
+        }
         return message->message == WM_QUIT ? FALSE : TRUE;
       }
     }
@@ -310,9 +333,13 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterM
   }
 }
 
-// Input reaches the controls as their own messages, never as key strokes, so
-// there is nothing to translate.
+// No control takes typed text, so there are no characters to make.
 BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
+
+SHORT WINAPI GetKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 0xFF) return 0;
+  return System().keyDown[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+}
 
 LRESULT WINAPI DispatchMessageA(const MSG* message) {
   Window* target = LookUp(message->hwnd);

@@ -71,6 +71,8 @@ class ComboBox : public Window {
   LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam) override;
   const std::vector<Item>& items() const { return items_; }
   int selection() const { return selection_; }
+  // The width of the open list in cells: CB_GETDROPPEDWIDTH's answer.
+  int DroppedWidth() const;
 
  private:
   LRESULT Insert(size_t position, const char* text);
@@ -78,6 +80,7 @@ class ComboBox : public Window {
 
   std::vector<Item> items_;
   int selection_ = -1;
+  int droppedWidth_ = 0;
 };
 
 class Button : public Window {
@@ -112,6 +115,13 @@ class DialogWindow : public Window {
 Window* LookUp(HWND handle);
 // Dialogs that exist, oldest first.
 std::vector<DialogWindow*> LiveDialogs();
+
+// The controls Tab stops at, in tab order: visible, enabled, WS_TABSTOP.
+std::vector<Window*> TabStops(const DialogWindow& dialog);
+
+// Posts one key press and release to `target` as the keyboard would, with
+// Shift held around it when `shift` is set.
+void PostKeyStroke(HWND target, WPARAM key, bool shift);
 
 // Stands for the user.
 class FrontEnd {

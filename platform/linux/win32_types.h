@@ -22,6 +22,7 @@ typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
+typedef int16_t SHORT;
 typedef uint32_t ULONG;
 typedef uint32_t UINT;
 typedef int BOOL;

@@ -33,6 +33,7 @@ for program in app/setup.exe tools/devinfo/devinfo.exe tests/wine/setup_driver.e
   fi
 done
 command -v jq >/dev/null || { echo "setup dialog under Wine: jq is missing (Debian package jq)" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "setup dialog under Wine: xdotool is missing (Debian package xdotool)" >&2; exit 1; }
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/setup-wine-test.XXXXXX")
 failures=0
@@ -311,6 +312,52 @@ second_start() {
     fail "the last OK did not write sound as disabled: $(cat -A "$work/setup.cfg")"
 }
 
+# setup.exe with real key events and no mouse (tests/wine/type_keys.sh),
+# the keys in $@; its exit code in $case_dir/exit.
+type_keys() {
+  printf '%s\n' "$@" >"$case_dir/keys"
+  (cd "$work" && wine_in "$case_dir" "$repository/tests/wine/type_keys.sh" "$WINE64" setup.exe Setup \
+    "$case_dir/keys" "$case_dir/exit") 2>"$case_dir/stderr"
+  HOME="$case_dir/home" WINEPREFIX="$case_dir/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 0 ] ||
+    fail "setup.exe ended with $(cat "$case_dir/exit" 2>/dev/null): $(grep -v 'X connection' "$case_dir/stderr")"
+}
+
+# A whole choice by keyboard alone: the arrows choose in the lists, Tab moves
+# on (driver, mode, OK, CANCEL, sound, the box), Space ticks the box and
+# Enter is OK. The open driver and sound lists are as wide as their longest
+# entries.
+keyboard_choice() {
+  new_case keyboard-choice
+  measure_devices || return
+  drive start "list sound" "dropped driver" "dropped sound" close || return
+  local sound_name
+  sound_name=$(sed -n 's/^0\t//p' "$case_dir/transcript")
+  [ -n "$sound_name" ] || { fail "the sound list is empty"; return; }
+  local list dropped widest
+  for list in driver sound; do
+    read -r _ dropped _ widest _ < <(grep -P "^dropped\t" "$case_dir/transcript" |
+      sed -n "$([ $list = driver ] && echo 1 || echo 2)p")
+    [ -n "$dropped" ] && [ "$dropped" -ge "$widest" ] ||
+      fail "the open $list list is $dropped pixels wide, its longest entry $widest"
+  done
+  local handle name mode_line
+  handle=$(hardware_handle_at 1)
+  [ "$handle" != null ] || { fail "the machine has fewer than two hardware devices"; return; }
+  name=$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' "$case_dir/devinfo.json")
+  mode_line=$(allowed_modes_of "$handle" | head -n 1)
+  type_keys Down Down Tab Down Tab Tab Tab Down Tab space Return || return
+  expect_setup_file "D3DDRIVER:   [$handle] $name" \
+    "MODE:        [${mode_line##*$'\t'}] $(cut -f2 <<<"$mode_line")" "SOUNDDRIVER: [0] $sound_name"
+}
+
+# Esc leaves a complete choice unwritten; Shift+Tab goes back round.
+keyboard_escape() {
+  new_case keyboard-escape
+  type_keys Down Tab Down shift+Tab shift+Tab space Escape || return
+  expect_no_setup_file
+}
+
 tests=(
   "complete_choice 0 640x480x16 on Primary Sound Driver"
   "complete_choice 1 800x600x32 off Primary Sound Driver"
@@ -321,6 +368,8 @@ tests=(
   "hostile_names links"
   "hostile_names fifo"
   "second_start"
+  "keyboard_choice"
+  "keyboard_escape"
 )
 
 started=$SECONDS

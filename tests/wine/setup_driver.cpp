@@ -16,6 +16,11 @@
 //   click ok|cancel        press the button; then report the message box it
 //                          raises (answered OK) or the program's exit
 //   close                  press the caption's close box; report the exit
+//   focus                  print focus<tab>CONTROL<tab>active|inactive: the control
+//                          with the keyboard focus (driver, mode, sound, ok, cancel,
+//                          check, other, none) and whether the dialog is active
+//   dropped LIST           print dropped<tab>W<tab>widest<tab>E<tab>field<tab>F: the
+//                          open list's width, its widest entry's, the field's (pixels)
 //   rect                   print the dialog's screen rectangle: X Y WIDTH HEIGHT
 //   sleep MILLISECONDS     wait, with the dialog left as it is
 //
@@ -234,6 +239,59 @@ class SetupProgram {
     AwaitReaction();
   }
 
+  // Which control has the keyboard focus in the program's dialog (the list
+  // whose edit field has it counts as the list), and whether the dialog is
+  // the active window: what the keys typed next will reach.
+  void FocusReport() const {
+    DWORD thread = GetWindowThreadProcessId(Dialog(), nullptr);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(thread, &info)) Fail("focus: no thread information");
+    std::string name = "none";
+    for (HWND window = info.hwndFocus; window != nullptr; window = GetParent(window)) {
+      if (GetParent(window) != Dialog()) continue;
+      const int id = GetDlgCtrlID(window);
+      name = "other";
+      for (const ListName& list : kLists) {
+        if (list.id == id) name = list.name;
+      }
+      if (id == IDC_OK) name = "ok";
+      if (id == IDC_CANCEL) name = "cancel";
+      if (id == IDC_ENABLE_SOUNDS) name = "check";
+      break;
+    }
+    Report("focus\t" + name + "\t" + (info.hwndActive == Dialog() ? "active" : "inactive"));
+  }
+
+  // The open list's width against its widest entry, measured in the font the
+  // dialog's template names (a font handle of the program means nothing in
+  // this process): the open list must show every entry whole.
+  void DroppedWidth(const std::string& name) const {
+    HWND list = Control(ListId(name));
+    HDC context = GetDC(list);
+    if (context == nullptr) Fail("dropped: no device context");
+    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+    if (font == nullptr) Fail("dropped: no font");
+    HGDIOBJ previous = SelectObject(context, font);
+    LONG widest = 0;
+    const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT position = 0; position < count; ++position) {
+      const std::string text = EntryText(list, position);
+      SIZE extent = {};
+      GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &extent);
+      if (extent.cx > widest) widest = extent.cx;
+    }
+    SelectObject(context, previous);
+    DeleteObject(font);
+    ReleaseDC(list, context);
+    RECT field = {};
+    GetWindowRect(list, &field);
+    Report("dropped\t" + std::to_string(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0)) + "\twidest\t" +
+           std::to_string(widest) + "\tfield\t" + std::to_string(field.right - field.left));
+  }
+
   void Rect() const {
     RECT rect = {};
     if (!GetWindowRect(Dialog(), &rect)) Fail("rect: no window rectangle");
@@ -385,6 +443,10 @@ void Run(SetupProgram& program, const std::string& command) {
     program.Click(IDC_CANCEL);
   } else if (verb == "close" && arguments == 0) {
     program.CloseBox();
+  } else if (verb == "focus" && arguments == 0) {
+    program.FocusReport();
+  } else if (verb == "dropped" && arguments == 1) {
+    program.DroppedWidth(words[1]);
   } else if (verb == "rect" && arguments == 0) {
     program.Rect();
   } else if (verb == "sleep" && arguments == 1) {
