@@ -15,6 +15,11 @@ target_link_libraries(d3dx INTERFACE d3dx_layer)
 if(WIN32)
   target_link_options(d3dx INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
+# Libraries built with the sanitizers link only into a program that has
+# their runtimes.
+if(D3DU_SANITIZE)
+  target_link_options(d3dx INTERFACE -fsanitize=address,undefined)
+endif()
 
 set(d3dx_package_targets
   d3dx d3dx_layer d3du_hel d3du_cache d3du_base d3du_pixel_formats d3du_platform d3du_warnings)

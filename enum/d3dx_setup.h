@@ -39,7 +39,7 @@ struct SetupChoice {
 struct SetupParseError {
   int line;
   int column;
-  char message[128];  // e.g. "expected \"MODE:\""; no line or column in it
+  char message[128];  // e.g. "expected \"] \""; no line or column in it
 };
 
 // Parses `size` bytes at `text` (no terminator needed; a NUL byte is an

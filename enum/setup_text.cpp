@@ -49,7 +49,7 @@ class SetupTextCursor {
   // what was expected there: a NUL or the end of the file.
   bool Fail(const char* message) {
     error_->line = line_;
-    error_->column = static_cast<int>(next_ - lineStart_ + 1);
+    error_->column = Column();
     if (AtEnd()) {
       std::snprintf(error_->message, sizeof(error_->message), "file ends early: %s", message);
     } else if (Peek() == '\0') {
