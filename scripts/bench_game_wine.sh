@@ -10,8 +10,10 @@
 # BUILD_DIR holds setup.exe and the test driver (default build/mingw64),
 # GAME_DIR game-demo.exe (default BUILD_DIR/tests/consumer/game_demo); RUNS
 # runs of each figure (default 9). Per run and as medians it prints:
-#   game_first_frame  game-demo.exe's own figure: from its process's creation
-#                     to the first Flip (firstFrameMs of --json)
+#   game_resolved     game-demo.exe's own figures, from its process's
+#   game_display      creation: setup.cfg read and resolved through the layer
+#   game_first_frame  (resolvedMs of --json); mode set and device created
+#                     (displayStartedMs); the first Flip returned (firstFrameMs)
 #   game_wall         the whole `game-demo.exe --frames 1` from launch to exit
 #   setup_dialog_wall setup.exe started by the driver until its dialog is
 #                     up, then closed: launch to exit
@@ -57,12 +59,12 @@ for ((i = 0; i < runs; i++)); do
   start=$(now)
   json=$("$wine" game-demo.exe --json --frames 1 | tr -d '\r')
   game_wall=$((($(now) - start) / 1000000))
-  first=$(jq -r '.firstFrameMs | floor' <<<"$json")
+  steps=$(jq -r '[.resolvedMs, .displayStartedMs, .firstFrameMs] | map(floor) | join(" ")' <<<"$json")
   [ "$(jq -r .framesPresented <<<"$json")" = 1 ] || { echo "the game showed no frame: $json" >&2; exit 1; }
   start=$(now)
   "$wine" setup_driver.exe setup.exe start close >/dev/null
   setup_wall=$((($(now) - start) / 1000000))
-  echo "$first $game_wall $setup_wall"
+  echo "$steps $game_wall $setup_wall"
 done
 SCRIPT
 results=$(wine_in "$work" bash "$work/runs.sh" "$work" "$runs" "$WINE64" 2>"$work/stderr") || {
@@ -76,12 +78,13 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
   "load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "wine:    $("$WINE64" --version 2>/dev/null), $arch programs, $runs runs"
 echo
-printf '%-5s %18s %12s %19s\n' run game_first_frame game_wall setup_dialog_wall
+columns='%-6s %14s %14s %17s %11s %18s\n'
+printf "$columns" run game_resolved game_display game_first_frame game_wall setup_dialog_wall
 run=0
-while read -r first game_wall setup_wall; do
+while read -r -a figures; do
   run=$((run + 1))
-  printf '%-5s %15s ms %9s ms %16s ms\n' "$run" "$first" "$game_wall" "$setup_wall"
+  printf "$columns" "$run" "${figures[@]/%/ ms}"
 done <<<"$results"
-printf '%-5s %15s ms %9s ms %16s ms\n' median \
-  "$(cut -d' ' -f1 <<<"$results" | median)" "$(cut -d' ' -f2 <<<"$results" | median)" \
-  "$(cut -d' ' -f3 <<<"$results" | median)"
+medians=()
+for column in 1 2 3 4 5; do medians+=("$(cut -d' ' -f$column <<<"$results" | median) ms"); done
+printf "$columns" median "${medians[@]}"

@@ -110,6 +110,7 @@ int RunGame(const GameOptions& options, GameReport* report) {
     return kExitCannotStart;
   }
   report->resolved = true;
+  report->resolvedMilliseconds = MillisecondsSinceStart();
   const SetupResolution& resolution = report->resolution;
   NoteMismatches(choice, resolution, &report->notes);
   if (const char* text = D3DXModeMismatchText(resolution)) {
@@ -129,6 +130,7 @@ int RunGame(const GameOptions& options, GameReport* report) {
   report->displayModeSet = display.displayModeSet();
   report->deviceCreated = display.deviceCreated();
   if (!started) return kExitCannotStart;
+  report->displayStartedMilliseconds = MillisecondsSinceStart();
 
   GameSound sound;
   if (resolution.soundMatch == SetupSoundMatch::kDescription) {

@@ -73,8 +73,10 @@ std::string GameReportJson(const GameReport& report) {
   out["displayModeSet"] = report.displayModeSet;
   out["deviceCreated"] = report.deviceCreated;
   out["framesPresented"] = report.framesPresented;
-  out["firstFrameMs"] =
-      report.firstFrameMilliseconds < 0 ? json(nullptr) : json(report.firstFrameMilliseconds);
+  auto milliseconds = [](double value) { return value < 0 ? json(nullptr) : json(value); };
+  out["resolvedMs"] = milliseconds(report.resolvedMilliseconds);
+  out["displayStartedMs"] = milliseconds(report.displayStartedMilliseconds);
+  out["firstFrameMs"] = milliseconds(report.firstFrameMilliseconds);
   out["centerPixel"] = report.centerPixel.empty() ? json(nullptr) : json(report.centerPixel);
   out["notes"] = report.notes;
   if (!report.error.empty()) out["error"] = report.error;

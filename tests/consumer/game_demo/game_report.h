@@ -16,7 +16,11 @@ struct GameReport {
   bool displayModeSet = false;
   bool deviceCreated = false;
   long framesPresented = 0;
-  double firstFrameMilliseconds = -1;  // from the process's start; < 0: no frame
+  // Milliseconds from the process's start to the end of a step; < 0: the
+  // step was not reached.
+  double resolvedMilliseconds = -1;      // the choice found on this machine
+  double displayStartedMilliseconds = -1;  // mode set and device created
+  double firstFrameMilliseconds = -1;    // the first Flip returned
   std::string centerPixel;             // "#RRGGBB"; empty: not read
   bool soundOpened = false;
   bool soundPlayed = false;
