@@ -280,6 +280,23 @@ mode_not_offered() {
     '.device.matched == "name+handle" and .displayModeSet == false and .framesPresented == 0'
 }
 
+# A screenshot that cannot take its name (a folder holds it): exit 1,
+# nothing left behind, the folder as it was. Bad options: exit 2 before
+# anything starts.
+output_refused() {
+  use_machine output-refused || return
+  setup_file_of "$(first_device_line)" "MODE:        [0] 640x480x16" "SOUNDDRIVER: [-1] DISABLED"
+  mkdir "$work/frame.bmp"
+  run_game --json --frames 2 --screenshot frame.bmp
+  expect_status 1
+  expect_json "the game did not say why" '.framesPresented == 2 and (.error | test("frame.bmp"))'
+  [ -d "$work/frame.bmp" ] && [ -z "$(ls -A "$work/frame.bmp")" ] || fail "the folder frame.bmp was changed"
+  [ -z "$(cd "$work" && ls ./*.new 2>/dev/null)" ] || fail "a new file was left: $(ls "$work")"
+  run_game --frames 0 --json
+  expect_status 2
+  [ ! -s "$work/game.json" ] || fail "bad options still printed $(cat "$work/game.json")"
+}
+
 # The chosen starts first: they need the d3dx.dat that setup.exe writes.
 tests=(
   chosen_starts
@@ -288,6 +305,7 @@ tests=(
   "no_usable_setup_file fifo"
   device_gone
   mode_not_offered
+  output_refused
 )
 
 started=$SECONDS
