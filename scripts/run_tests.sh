@@ -12,10 +12,15 @@ scripts/install_deps.sh
 
 # Each workflow configures and builds its preset; the native ones run their
 # tests too, the Windows ones run theirs under Wine below.
+# After each build that ships, a game's project is built against its
+# installed package (scripts/build_consumer.sh).
 cmake --workflow --preset dev
+scripts/build_consumer.sh dev
 cmake --workflow --preset asan
 cmake --workflow --preset mingw64
+scripts/build_consumer.sh mingw64
 cmake --workflow --preset mingw32
+scripts/build_consumer.sh mingw32
 
 echo "== Windows programs: what the cross builds ship"
 tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686

@@ -1,0 +1,50 @@
+# The package a game builds against (docs/shipping.md):
+#
+#   P/include/d3dx/...                  headers by their repository paths
+#   P/lib/*.a                           the layer's static libraries
+#   P/lib/cmake/D3DXSetup/              find_package(D3DXSetup CONFIG)
+#
+# One target, D3DXSetup::d3dx, brings the rest: on Windows the system's
+# DirectX import libraries and a static link, as setup.exe has; elsewhere the
+# substitute platform with its simulated machine.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+add_library(d3dx INTERFACE)
+target_link_libraries(d3dx INTERFACE d3dx_layer)
+if(WIN32)
+  target_link_options(d3dx INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+
+set(d3dx_package_targets
+  d3dx d3dx_layer d3du_hel d3du_cache d3du_base d3du_pixel_formats d3du_platform d3du_warnings)
+# The public headers and every header they include.
+set(d3dx_package_headers
+  enum/d3dx.h enum/d3dx_setup.h base/d3dx_result.h base/hardware_levels.h platform/platform.h)
+set(d3dx_package_dependencies "")
+if(NOT WIN32)
+  list(APPEND d3dx_package_targets d3du_platform_linux d3du_sim d3du_excerpt)
+  # sim_control.h lets a Linux program name the machine it runs on.
+  list(APPEND d3dx_package_headers
+    platform/linux/win32_types.h platform/linux/win32_file.h platform/linux/directdraw.h
+    platform/linux/direct3d.h platform/linux/directsound.h platform/dialog/win32_ui.h
+    platform/sim/sim_control.h)
+  # The machine loader links it; a header-only library, needed at link time
+  # only as a name.
+  set(d3dx_package_dependencies "find_dependency(nlohmann_json 3)")
+endif()
+
+install(TARGETS ${d3dx_package_targets} EXPORT D3DXSetupTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(header IN LISTS d3dx_package_headers)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3dx/${folder})
+endforeach()
+
+set(d3dx_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/D3DXSetup)
+install(EXPORT D3DXSetupTargets NAMESPACE D3DXSetup:: DESTINATION ${d3dx_package_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/D3DXSetupConfig.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
+                              INSTALL_DESTINATION ${d3dx_package_dir})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake DESTINATION ${d3dx_package_dir})
