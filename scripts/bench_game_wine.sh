@@ -8,8 +8,9 @@
 #   scripts/bench_game_wine.sh [BUILD_DIR [GAME_DIR [RUNS]]]
 #
 # BUILD_DIR holds setup.exe and the test driver (default build/mingw64),
-# GAME_DIR game-demo.exe (default BUILD_DIR/tests/consumer/game_demo); RUNS
-# runs of each figure (default 9). Per run and as medians it prints:
+# GAME_DIR game-demo.exe (default: the consumer project's build beside it,
+# build/consumer-mingw64/game_demo for build/mingw64); RUNS runs of each
+# figure (default 9). Per run and as medians it prints:
 #   game_resolved     game-demo.exe's own figures, from its process's
 #   game_display      creation: setup.cfg read and resolved through the layer
 #   game_first_frame  (resolvedMs of --json); mode set and device created
@@ -20,7 +21,7 @@
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repository/build/mingw64}" && pwd)
-game_dir=$(cd "${2:-$build/tests/consumer/game_demo}" && pwd)
+game_dir=$(cd "${2:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}" && pwd)
 runs=${3:-9}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench_game_wine.sh: RUNS is a count" >&2; exit 2; }
 

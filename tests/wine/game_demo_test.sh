@@ -10,17 +10,18 @@
 #
 # BUILD_DIR is a built mingw64 or mingw32 tree with setup.exe, devinfo.exe
 # and the driver (default: build/mingw64); GAME_DIR the folder holding
-# game-demo.exe (default: BUILD_DIR/tests/consumer/game_demo). Where the
-# programs cannot run under Wine it says why the tests were skipped and exits
-# 0. Exits 1 when a test fails.
+# game-demo.exe (default: the consumer project's build beside BUILD_DIR,
+# build/consumer-mingw64/game_demo for build/mingw64). Where the programs
+# cannot run under Wine it says why the tests were skipped and exits 0.
+# Exits 1 when a test fails.
 set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
   echo "game-demo under Wine: no build folder ${1:-$repository/build/mingw64}" >&2
   exit 1
 }
-game_dir=$(cd "${2:-$build/tests/consumer/game_demo}" 2>/dev/null && pwd) || {
-  echo "game-demo under Wine: no game folder ${2:-$build/tests/consumer/game_demo}" >&2
+game_dir=$(cd "${2:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}" 2>/dev/null && pwd) || {
+  echo "game-demo under Wine: no game folder ${2:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}" >&2
   exit 1
 }
 shift $(($# > 2 ? 2 : $#))
