@@ -34,6 +34,8 @@ for preset in mingw64 mingw32; do
   tests/wine/run_wine_tests.sh "build/$preset" build/dev
   echo "== $preset: setup.exe driven under Wine"
   tests/wine/setup_dialog_test.sh "build/$preset"
+  echo "== $preset: game-demo.exe started from setup.exe's choice under Wine"
+  tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
 done
 echo "== mingw64 and mingw32: one d3dx.dat"
 tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev

@@ -18,29 +18,14 @@ build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
 shift $(($# > 0 ? 1 : 0))
 
 source "$repository/scripts/wine/wine_env.sh"
-arch=$(wine_program_arch "$build/app/setup.exe") || {
-  echo "setup dialog under Wine: $build/app/setup.exe is not a built Windows program" >&2
-  exit 1
-}
-if ! wine_can_run "$arch"; then
-  echo "setup dialog under Wine ($arch): skipped: $WINE_SKIP_REASON"
-  exit 0
-fi
-for program in app/setup.exe tools/devinfo/devinfo.exe tests/wine/setup_driver.exe; do
-  if [ ! -f "$build/$program" ]; then
-    echo "setup dialog under Wine: $build/$program is not built" >&2
-    exit 1
-  fi
-done
-command -v jq >/dev/null || { echo "setup dialog under Wine: jq is missing (Debian package jq)" >&2; exit 1; }
+source "$repository/tests/wine/setup_case.sh"
+require_wine_programs "setup dialog under Wine" "$build/app/setup.exe" \
+  "$build/tools/devinfo/devinfo.exe" "$build/tests/wine/setup_driver.exe"
 command -v xdotool >/dev/null || { echo "setup dialog under Wine: xdotool is missing (Debian package xdotool)" >&2; exit 1; }
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/setup-wine-test.XXXXXX")
 failures=0
 failed_here=0
-
-# The six modes the dialog offers.
-allowed_modes='[[512,384,16],[512,384,32],[640,480,16],[640,480,32],[800,600,16],[800,600,32]]'
 
 fail() {
   echo "  FAILED: $*"
@@ -54,53 +39,6 @@ new_case() {
   wine_prefix_create "$case_dir"
   mkdir -p "$work"
   cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
-}
-
-# Runs a Windows program in the case's working folder; its output, without
-# carriage returns, goes to standard output. Waits for the prefix's wine
-# server to end, so the next run starts with its own display.
-run_in_case() {
-  local status
-  (cd "$work" && wine_run "$case_dir" "$@" 2>"$case_dir/stderr") | tr -d '\r'
-  status=${PIPESTATUS[0]}
-  HOME="$case_dir/home" WINEPREFIX="$case_dir/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null
-  return "$status"
-}
-
-# Drives setup.exe with the driver commands given; the transcript is in
-# $case_dir/transcript. A driver failure fails the test.
-drive() {
-  if ! run_in_case setup_driver.exe setup.exe "$@" >"$case_dir/transcript"; then
-    fail "the driver failed: $(grep -v 'X connection' "$case_dir/stderr")"
-    sed 's/^/    | /' "$case_dir/transcript"
-    return 1
-  fi
-}
-
-# devinfo.exe --json of the case's prefix, in $case_dir/devinfo.json.
-measure_devices() {
-  run_in_case "$build/tools/devinfo/devinfo.exe" --json >"$case_dir/devinfo.json" &&
-    jq -e '.count > 0' "$case_dir/devinfo.json" >/dev/null ||
-    { fail "devinfo.exe --json found no devices"; return 1; }
-}
-
-# The hardware devices (T&L HAL or HAL) as the driver list must show them:
-# POSITION<tab>NAME, in handle order. With a handle: that device's allowed
-# modes as the mode list must show them, and their indices in $mode_indices.
-expected_driver_list() {
-  jq -r '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
-          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")] | to_entries[] |
-         "\(.key)\t\(.value.name)"' "$case_dir/devinfo.json"
-}
-hardware_handle_at() {
-  jq -r --argjson p "$1" '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
-          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")][$p].handle' "$case_dir/devinfo.json"
-}
-allowed_modes_of() {
-  jq -r --argjson h "$1" --argjson allowed "$allowed_modes" '
-    .devices[] | select(.handle == $h) | .modes | to_entries |
-    map(select(.value as $m | $allowed | index([$m]))) | to_entries[] |
-    "\(.key)\t\(.value.value | map(tostring) | join("x"))\t\(.value.key)"' "$case_dir/devinfo.json"
 }
 
 # The lines of the transcript from its first line that starts with $1 on.

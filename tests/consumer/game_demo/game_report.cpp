@@ -1,0 +1,84 @@
+#include "game_report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+const char* DeviceMatchText(SetupDeviceMatch match) {
+  switch (match) {
+    case SetupDeviceMatch::kNameAndHandle:
+      return "name+handle";
+    case SetupDeviceMatch::kName:
+      return "name";
+    case SetupDeviceMatch::kDefault:
+      return "default";
+  }
+  return "?";
+}
+
+const char* SoundMatchText(SetupSoundMatch match) {
+  switch (match) {
+    case SetupSoundMatch::kDescription:
+      return "description";
+    case SetupSoundMatch::kDisabled:
+      return "disabled";
+    case SetupSoundMatch::kGone:
+      return "gone";
+  }
+  return "?";
+}
+
+json ChoiceJson(const SetupChoice& choice) {
+  json sound = {{"enabled", choice.soundEnabled}, {"position", choice.soundPosition}};
+  sound["name"] = choice.soundEnabled ? json(choice.soundName) : json(nullptr);
+  return {
+      {"device", {{"handle", choice.deviceHandle}, {"name", choice.deviceName}}},
+      {"mode",
+       {{"index", choice.modeIndex},
+        {"width", choice.width},
+        {"height", choice.height},
+        {"bpp", choice.bitsPerPixel}}},
+      {"sound", sound},
+  };
+}
+
+}  // namespace
+
+std::string GameReportJson(const GameReport& report) {
+  json out;
+  out["setupCfg"] = report.setupRead ? ChoiceJson(report.choice) : json(nullptr);
+  const SetupResolution& resolution = report.resolution;
+  if (report.resolved) {
+    out["device"] = {{"handle", resolution.device.handle},
+                     {"name", resolution.device.name},
+                     {"matched", DeviceMatchText(resolution.deviceMatch)}};
+    out["mode"] = {{"width", resolution.mode.width},
+                   {"height", resolution.mode.height},
+                   {"bpp", resolution.mode.bitsPerPixel},
+                   {"offered", resolution.modeOffered}};
+    json sound = {{"matched", SoundMatchText(resolution.soundMatch)},
+                  {"opened", report.soundOpened},
+                  {"played", report.soundPlayed}};
+    sound["name"] = resolution.soundMatch == SetupSoundMatch::kDescription
+                        ? json(resolution.soundDescription)
+                        : json(nullptr);
+    out["sound"] = sound;
+  } else {
+    out["device"] = nullptr;
+    out["mode"] = nullptr;
+    out["sound"] = nullptr;
+  }
+  out["displayModeSet"] = report.displayModeSet;
+  out["deviceCreated"] = report.deviceCreated;
+  out["framesPresented"] = report.framesPresented;
+  auto milliseconds = [](double value) { return value < 0 ? json(nullptr) : json(value); };
+  out["resolvedMs"] = milliseconds(report.resolvedMilliseconds);
+  out["displayStartedMs"] = milliseconds(report.displayStartedMilliseconds);
+  out["firstFrameMs"] = milliseconds(report.firstFrameMilliseconds);
+  out["centerPixel"] = report.centerPixel.empty() ? json(nullptr) : json(report.centerPixel);
+  out["notes"] = report.notes;
+  if (!report.error.empty()) out["error"] = report.error;
+  return out.dump(-1, ' ', false, json::error_handler_t::replace);
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Sourced by the Wine tests that drive setup.exe: running a program in a
+# test case's prefix and working folder, driving the dialog, and what
+# devinfo.exe --json says the case's machine has.
+#
+# The caller sets $build (a built mingw64 or mingw32 tree), $case_dir (the
+# case's folder: prefix, HOME, stderr, transcript) and $work (the working
+# folder the programs run in), defines fail MESSAGE, and has sourced
+# scripts/wine/wine_env.sh.
+
+# The six modes the dialog offers.
+allowed_modes='[[512,384,16],[512,384,32],[640,480,16],[640,480,32],[800,600,16],[800,600,32]]'
+
+# Runs a Windows program in the case's working folder; its output, without
+# carriage returns, goes to standard output. Waits for the prefix's wine
+# server to end, so the next run starts with its own display.
+run_in_case() {
+  local status
+  (cd "$work" && wine_run "$case_dir" "$@" 2>"$case_dir/stderr") | tr -d '\r'
+  status=${PIPESTATUS[0]}
+  HOME="$case_dir/home" WINEPREFIX="$case_dir/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null
+  return "$status"
+}
+
+# Drives setup.exe (in $work, with setup_driver.exe) with the driver
+# commands given; the transcript is in $case_dir/transcript. A driver
+# failure fails the test.
+drive() {
+  if ! run_in_case setup_driver.exe setup.exe "$@" >"$case_dir/transcript"; then
+    fail "the driver failed: $(grep -v 'X connection' "$case_dir/stderr")"
+    sed 's/^/    | /' "$case_dir/transcript"
+    return 1
+  fi
+}
+
+# devinfo.exe --json of the case's prefix, in $case_dir/devinfo.json.
+measure_devices() {
+  run_in_case "$build/tools/devinfo/devinfo.exe" --json >"$case_dir/devinfo.json" &&
+    jq -e '.count > 0' "$case_dir/devinfo.json" >/dev/null ||
+    { fail "devinfo.exe --json found no devices"; return 1; }
+}
+
+# The hardware devices (T&L HAL or HAL) as the driver list must show them:
+# POSITION<tab>NAME, in handle order. With a handle: that device's allowed
+# modes as the mode list must show them: POSITION<tab>WxHxD<tab>INDEX, the
+# index in the device's plain mode list.
+expected_driver_list() {
+  jq -r '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
+          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")] | to_entries[] |
+         "\(.key)\t\(.value.name)"' "$case_dir/devinfo.json"
+}
+hardware_handle_at() {
+  jq -r --argjson p "$1" '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
+          .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")][$p].handle' "$case_dir/devinfo.json"
+}
+allowed_modes_of() {
+  jq -r --argjson h "$1" --argjson allowed "$allowed_modes" '
+    .devices[] | select(.handle == $h) | .modes | to_entries |
+    map(select(.value as $m | $allowed | index([$m]))) | to_entries[] |
+    "\(.key)\t\(.value.value | map(tostring) | join("x"))\t\(.value.key)"' "$case_dir/devinfo.json"
+}
+
+# Ends the calling test script unless its programs can run: exits 0, saying
+# why the tests `$1` were skipped, where Wine or its loader for the
+# architecture of program $2 cannot run here; exits 1 when $2 or another
+# program given is not built, or jq is missing. Sets $arch.
+require_wine_programs() {
+  local label=$1 main=$2 program
+  shift 2
+  arch=$(wine_program_arch "$main") || {
+    echo "$label: $main is not a built Windows program" >&2
+    exit 1
+  }
+  if ! wine_can_run "$arch"; then
+    echo "$label ($arch): skipped: $WINE_SKIP_REASON"
+    exit 0
+  fi
+  for program in "$@"; do
+    [ -f "$program" ] || { echo "$label: $program is not built" >&2; exit 1; }
+  done
+  command -v jq >/dev/null || { echo "$label: jq is missing (Debian package jq)" >&2; exit 1; }
+}
