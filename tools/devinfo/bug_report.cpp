@@ -1,0 +1,55 @@
+#include "tools/devinfo/bug_report.h"
+
+#include "base/file_replace.h"
+#include "tools/devinfo/report_terms.h"
+
+namespace devinfo {
+namespace {
+
+std::string Section(const std::string& title, const std::string& body) {
+  return "\n== " + title + " ==\n" + body;
+}
+
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "its folder does not exist";
+    case ERROR_ACCESS_DENIED:
+      return "access is denied (or a folder has that name)";
+    case ERROR_DISK_FULL:
+      return "the disk is full";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "the name is too long";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return "the names beside it for the new file are taken";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
+
+}  // namespace
+
+std::string BugReportText(const BugReportParts& parts) {
+  std::string text = "devinfo " + parts.version + " report\n";
+  text += "Platform: " + parts.platform + "\n";
+  text += "Windows directory: " +
+          (parts.windowsDir.empty() ? std::string("none") : Printable(parts.windowsDir)) + "\n";
+  text += "Working folder: " +
+          (parts.workingFolder.empty() ? std::string("unknown") : Printable(parts.workingFolder)) +
+          "\n";
+  text += Section("Setup dialog", parts.explanation);
+  text += Section("d3dx.dat in the Windows directory", parts.cache);
+  return text;
+}
+
+bool WriteBugReport(const std::string& file, const std::string& text, std::string* error) {
+  DWORD code = 0;
+  if (ReplaceFileContents(file.c_str(), text.data(), text.size(), &code)) return true;
+  *error = "cannot write the report to " + file + ": " + ErrorText(code) +
+           "; nothing was written under that name";
+  return false;
+}
+
+}  // namespace devinfo
