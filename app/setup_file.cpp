@@ -17,6 +17,7 @@
 
 #include "app/setup_state.h"
 #include "base/file_replace.h"
+#include "base/plain_file.h"
 
 namespace {
 
@@ -202,15 +203,10 @@ void ParseSetupFile(TextReader* in) {
 // number read, or 0 when there is no plain file of that name to read. Opening
 // never waits for the other end of a FIFO, and a device is not read at all.
 DWORD LoadSetupFile() {
-  HANDLE file = CreateFileA(kSetupFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD size = 0;
-  if (GetFileType(file) != FILE_TYPE_DISK ||
-      !ReadFile(file, fileBytes, sizeof(fileBytes), &size, nullptr)) {
-    size = 0;
+  if (ReadPlainFile(kSetupFileName, fileBytes, sizeof(fileBytes), &size) != PlainFileRead::kRead) {
+    return 0;
   }
-  CloseHandle(file);
   return size;
 }
 

@@ -46,15 +46,27 @@ struct SetupParseError {
 // error). True and *choice filled when the text is exactly three lines in
 // the setup program's layout; otherwise false, *error filled and *choice
 // left untouched. Never reads outside [text, text + size).
+//
+// Exactly that layout: the keywords with their padding, "[", a number, "] ",
+// then the name to the line end (0 to 255 bytes; spaces, brackets,
+// backslashes and keywords are part of it) or WIDTHxHEIGHTxDEPTH. Numbers
+// are as "%d" prints them: an optional "-", no "+", no leading zero, no
+// "-0", within an int; dimensions are positive and within a DWORD. Each line
+// ends in LF or CR LF, the third one too: a file that stops without it may
+// be cut short inside a name. A CR elsewhere, a NUL, a sound position below
+// -1, "[-1]" with any name but DISABLED, and any byte after the third line
+// end are errors.
 bool D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
                         SetupParseError* error);
 
 // Reads and parses the file at `path` (D3DX_SETUP_FILE_NAME for the working
-// folder). Only a plain file on a disk of at most D3DX_SETUP_FILE_MAX_SIZE
-// bytes is read. S_OK with *choice filled; the platform's error for a file
-// that cannot be opened or read (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-// for a missing one, *error not set); E_FAIL with *error filled for a file
-// that is not a setup.cfg (line 0 when it is no plain file or too large).
+// folder). The file is opened for reading only, and only a plain file on a
+// disk of at most D3DX_SETUP_FILE_MAX_SIZE bytes is read; opening never waits
+// on a FIFO. S_OK with *choice filled; E_INVALIDARG for a null argument; the
+// platform's error for a file that cannot be opened or read
+// (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing one, *error not
+// set); E_FAIL with *error filled for a file that is not a setup.cfg (line
+// and column 0 when it is no plain file or too large).
 HRESULT D3DXReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error);
 
 // How the chosen device was found.
@@ -84,11 +96,17 @@ struct SetupResolution {
 };
 
 // Finds `choice` on this machine through the layer (initialised and built
-// here if it is not already; left running for the caller) and DirectSound.
-// Among several devices of the chosen name the chosen handle decides, else
-// the first of them. S_OK whenever a device was found, whatever else did
-// not match; the layer's failure when it reports no device at all. On
-// failure *resolution is left untouched.
+// here if it is not already; left running for the caller) and
+// DirectSoundEnumerateA. Among several devices of the chosen name the chosen
+// handle decides, else the first of them; the mode is looked up by width,
+// height and depth in the resolved device's plain list (the chosen index
+// decides between equal entries). A reported name matches when it reads
+// back as the chosen one once written: its first 255 bytes, each CR and LF
+// as a space, as the setup program writes it. S_OK whenever a device was
+// found, whatever else did not match (a failed sound enumeration counts as
+// the device gone); E_INVALIDARG for a null `resolution`; the layer's
+// failure when it reports no device at all. On failure *resolution is left
+// untouched.
 HRESULT D3DXResolveSetupChoice(const SetupChoice& choice, SetupResolution* resolution);
 
 // What the player should be told of one part of a resolution, or null when

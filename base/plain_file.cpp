@@ -1,0 +1,24 @@
+#include "base/plain_file.h"
+
+PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
+  *size = 0;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return PlainFileRead::kOpenFailed;
+  // A read from a pipe or a device may block for ever or never end.
+  PlainFileRead outcome = PlainFileRead::kNotPlain;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    DWORD read = 0;
+    if (ReadFile(file, buffer, capacity, &read, nullptr)) {
+      *size = read;
+      outcome = PlainFileRead::kRead;
+    } else {
+      outcome = PlainFileRead::kReadFailed;
+    }
+  }
+  // Closing must not overwrite the error the caller is to read.
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);
+  return outcome;
+}

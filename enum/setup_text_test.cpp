@@ -1,0 +1,225 @@
+// setup.cfg as the game reads it: every form the setup program writes, and
+// the first byte of anything else, by line and column.
+#include "enum/d3dx_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const std::string kLine1 = "D3DDRIVER:   [1] Example Display Adapter \\ Direct3D HAL";
+const std::string kLine2 = "MODE:        [5] 640x480x16";
+const std::string kLine3 = "SOUNDDRIVER: [0] Example Sound Device";
+const std::string kGood = kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n";
+
+// The text in a buffer of exactly its size, so that the sanitizers catch a
+// read past the end.
+bool Parse(const std::string& text, SetupChoice* choice, SetupParseError* error) {
+  std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+  std::memcpy(exact.get(), text.data(), text.size());
+  return D3DXParseSetupText(exact.get(), text.size(), choice, error);
+}
+
+TEST(SetupText, ReadsTheThreeLinesOfTheSetupProgram) {
+  SetupChoice choice{};
+  SetupParseError error{};
+  ASSERT_TRUE(Parse(kGood, &choice, &error)) << error.line << ":" << error.column << " "
+                                             << error.message;
+  EXPECT_EQ(choice.deviceHandle, 1);
+  EXPECT_STREQ(choice.deviceName, "Example Display Adapter \\ Direct3D HAL");
+  EXPECT_EQ(choice.modeIndex, 5);
+  EXPECT_EQ(choice.width, 640u);
+  EXPECT_EQ(choice.height, 480u);
+  EXPECT_EQ(choice.bitsPerPixel, 16u);
+  EXPECT_TRUE(choice.soundEnabled);
+  EXPECT_EQ(choice.soundPosition, 0);
+  EXPECT_STREQ(choice.soundName, "Example Sound Device");
+}
+
+struct Accepted {
+  const char* what;
+  std::string text;
+  const char* deviceName;
+  int deviceHandle;
+  DWORD width;
+  bool soundEnabled;
+  int soundPosition;
+  const char* soundName;
+};
+
+TEST(SetupText, AcceptsEveryFormTheWriterProduces) {
+  const std::string longName(255, 'n');
+  const Accepted cases[] = {
+      {"CR LF endings", kLine1 + "\r\n" + kLine2 + "\r\n" + kLine3 + "\r\n",
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, true, 0, "Example Sound Device"},
+      {"mixed endings", kLine1 + "\r\n" + kLine2 + "\n" + kLine3 + "\r\n",
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, true, 0, "Example Sound Device"},
+      {"sound disabled", kLine1 + "\n" + kLine2 + "\nSOUNDDRIVER: [-1] DISABLED\n",
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, false, -1, ""},
+      {"a sound device named DISABLED", kLine1 + "\n" + kLine2 + "\nSOUNDDRIVER: [0] DISABLED\n",
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, true, 0, "DISABLED"},
+      {"empty names", "D3DDRIVER:   [0] \n" + kLine2 + "\nSOUNDDRIVER: [3] \n", "", 0, 640, true,
+       3, ""},
+      {"names of 255 bytes",
+       "D3DDRIVER:   [2] " + longName + "\n" + kLine2 + "\nSOUNDDRIVER: [1] " + longName + "\n",
+       longName.c_str(), 2, 640, true, 1, longName.c_str()},
+      {"keywords, brackets and spaces inside names",
+       "D3DDRIVER:   [7] A ] [3] MODE:        [1] 1x1x1  \n" + kLine2 +
+           "\nSOUNDDRIVER: [2] ]SOUNDDRIVER: [-1] DISABLED\n",
+       "A ] [3] MODE:        [1] 1x1x1  ", 7, 640, true, 2, "]SOUNDDRIVER: [-1] DISABLED"},
+      {"extreme numbers",
+       "D3DDRIVER:   [-2147483648] d\nMODE:        [2147483647] 4294967295x1x32\n"
+       "SOUNDDRIVER: [2147483647] s\n",
+       "d", -2147483647 - 1, 4294967295u, true, 2147483647, "s"},
+      {"bytes above 127", "D3DDRIVER:   [0] \xC4\xE9vice\t\x01\n" + kLine2 + "\n" + kLine3 + "\n",
+       "\xC4\xE9vice\t\x01", 0, 640, true, 0, "Example Sound Device"},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupChoice choice{};
+    SetupParseError error{};
+    ASSERT_TRUE(Parse(c.text, &choice, &error))
+        << error.line << ":" << error.column << " " << error.message;
+    EXPECT_STREQ(choice.deviceName, c.deviceName);
+    EXPECT_EQ(choice.deviceHandle, c.deviceHandle);
+    EXPECT_EQ(choice.width, c.width);
+    EXPECT_EQ(choice.soundEnabled, c.soundEnabled);
+    EXPECT_EQ(choice.soundPosition, c.soundPosition);
+    EXPECT_STREQ(choice.soundName, c.soundName);
+  }
+}
+
+struct Refused {
+  const char* what;
+  std::string text;
+  int line;
+  int column;
+  const char* message;  // a part of the message
+};
+
+TEST(SetupText, NamesLineAndColumnOfTheFirstByteThatDoesNotFit) {
+  const std::string head = kLine1 + "\n" + kLine2 + "\n";
+  const std::string name256(256, 'n');
+  const Refused cases[] = {
+      {"empty file", "", 1, 1, "file ends early"},
+      {"a keyword's padding changed", "D3DDRIVER:  [1] x\n" + kLine2 + "\n" + kLine3 + "\n", 1, 13,
+       "D3DDRIVER:"},
+      {"lines out of order", kLine2 + "\n" + kLine1 + "\n" + kLine3 + "\n", 1, 1, "D3DDRIVER:"},
+      {"a line missing", kLine1 + "\n" + kLine3 + "\n", 2, 1, "MODE:"},
+      {"no space after the bracket", "D3DDRIVER:   [1]x\n", 1, 17, "\"] \""},
+      {"a handle that is no number", "D3DDRIVER:   [a] x\n", 1, 15, "digit"},
+      {"a plus sign", "D3DDRIVER:   [+1] x\n", 1, 15, "digit"},
+      {"a leading zero", "D3DDRIVER:   [01] x\n", 1, 16, "leading zero"},
+      {"negative zero", "D3DDRIVER:   [-0] x\n", 1, 16, "negative zero"},
+      {"a handle past an int", "D3DDRIVER:   [2147483648] x\n", 1, 24, "too large"},
+      {"a handle below an int", "D3DDRIVER:   [-2147483649] x\n", 1, 25, "too large"},
+      {"a name of 256 bytes", "D3DDRIVER:   [1] " + name256 + "\n", 1, 273, "255"},
+      {"a NUL byte in a name", std::string("D3DDRIVER:   [1] a\0b\n", 21), 1, 19, "NUL"},
+      {"a NUL byte in a number", kLine1 + "\nMODE:        [5] 64" + std::string(1, '\0'), 2, 20,
+       "NUL"},
+      {"a bare CR in a name", "D3DDRIVER:   [1] a\rb\n", 1, 19, "CR without LF"},
+      {"CR CR LF", "D3DDRIVER:   [1] a\r\r\n", 1, 19, "CR without LF"},
+      {"a width of 0", kLine1 + "\nMODE:        [5] 0x480x16\n", 2, 18, "positive"},
+      {"a depth past a DWORD", kLine1 + "\nMODE:        [5] 640x480x4294967296\n", 2, 35,
+       "too large"},
+      {"a negative height", kLine1 + "\nMODE:        [5] 640x-480x16\n", 2, 22, "digit"},
+      {"a mode without depth", kLine1 + "\nMODE:        [5] 640x480\n", 2, 25, "\"x\""},
+      {"text after the depth", kLine1 + "\nMODE:        [5] 640x480x16 \n", 2, 28, "line end"},
+      {"a sound position below -1", head + "SOUNDDRIVER: [-2] Speaker\n", 3, 15, "below -1"},
+      {"[-1] with a name", head + "SOUNDDRIVER: [-1] Speaker\n", 3, 19, "DISABLED"},
+      {"no line end on the third line", head + kLine3, 3, 38, "file ends early"},
+      {"a fourth line", kGood + "extra\n", 4, 1, "after the third line"},
+      {"an empty fourth line", kGood + "\n", 4, 1, "after the third line"},
+      {"a file cut inside the first line", "D3DDRIV", 1, 8, "file ends early"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupChoice choice{};
+    choice.deviceHandle = 99;
+    SetupParseError error{};
+    ASSERT_FALSE(Parse(c.text, &choice, &error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_NE(std::strstr(error.message, c.message), nullptr) << error.message;
+    EXPECT_EQ(choice.deviceHandle, 99) << "a refused text changed the choice";
+  }
+}
+
+class SetupFileRead : public ::testing::Test {
+ protected:
+  std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+  test_support::ScratchFolder folder_{"setup_text_test"};
+};
+
+TEST_F(SetupFileRead, ReadsAPlainFile) {
+  ASSERT_TRUE(test_support::WriteFileText(PathOf("setup.cfg"), kGood));
+  SetupChoice choice{};
+  SetupParseError error{};
+  ASSERT_EQ(D3DXReadSetupFile(PathOf("setup.cfg").c_str(), &choice, &error), S_OK)
+      << error.message;
+  EXPECT_EQ(choice.modeIndex, 5);
+  EXPECT_STREQ(choice.soundName, "Example Sound Device");
+}
+
+TEST_F(SetupFileRead, MissingFileIsThePlatformsError) {
+  SetupChoice choice{};
+  SetupParseError error{};
+  error.line = 42;
+  EXPECT_EQ(D3DXReadSetupFile(PathOf("setup.cfg").c_str(), &choice, &error),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(error.line, 42) << "the error record was touched";
+}
+
+TEST_F(SetupFileRead, ReportsDamageByLineAndColumn) {
+  ASSERT_TRUE(test_support::WriteFileText(PathOf("setup.cfg"), kLine1 + "\nMODE: x\n"));
+  SetupChoice choice{};
+  SetupParseError error{};
+  EXPECT_EQ(D3DXReadSetupFile(PathOf("setup.cfg").c_str(), &choice, &error), E_FAIL);
+  EXPECT_EQ(error.line, 2);
+  EXPECT_EQ(error.column, 7);
+}
+
+// The largest file is judged by its text; one byte more is not read at all.
+TEST_F(SetupFileRead, RefusesAFileLargerThanTheBound) {
+  std::string padded = kGood;
+  padded.resize(D3DX_SETUP_FILE_MAX_SIZE, 'x');
+  ASSERT_TRUE(test_support::WriteFileText(PathOf("largest"), padded));
+  padded.push_back('x');
+  ASSERT_TRUE(test_support::WriteFileText(PathOf("larger"), padded));
+  SetupChoice choice{};
+  SetupParseError error{};
+  EXPECT_EQ(D3DXReadSetupFile(PathOf("largest").c_str(), &choice, &error), E_FAIL);
+  EXPECT_EQ(error.line, 4);
+  EXPECT_EQ(D3DXReadSetupFile(PathOf("larger").c_str(), &choice, &error), E_FAIL);
+  EXPECT_EQ(error.line, 0);
+  EXPECT_NE(std::strstr(error.message, "larger"), nullptr) << error.message;
+}
+
+TEST_F(SetupFileRead, RefusesWhatIsNoPlainFileWithoutWaiting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs or device links in its file system";
+#else
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0) << std::strerror(errno);
+  ASSERT_EQ(symlink("/dev/zero", PathOf("device").c_str()), 0) << std::strerror(errno);
+  for (const char* name : {"fifo", "device"}) {
+    SCOPED_TRACE(name);
+    SetupChoice choice{};
+    SetupParseError error{};
+    EXPECT_EQ(D3DXReadSetupFile(PathOf(name).c_str(), &choice, &error), E_FAIL);
+    EXPECT_EQ(error.line, 0);
+    EXPECT_STREQ(error.message, "not a plain file");
+  }
+#endif
+}
+
+}  // namespace

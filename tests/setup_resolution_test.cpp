@@ -1,0 +1,198 @@
+// A setup.cfg choice found again on a machine: by name with the handle as a
+// tie-break, the default device when the name is gone, the mode in the found
+// device's plain list, and the sound device by its description.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "enum/d3dx_setup.h"
+#include "platform/sim/sim_control.h"
+#include "tests/layer_fixture.h"
+
+namespace {
+
+constexpr char kTwin[] = "Twin Adapter \\ Twin HAL";
+constexpr char kTwinPlus[] = "Twin Adapter \\ Twin HAL Plus";
+
+SetupChoice Choice(int handle, const char* device, DWORD width, DWORD height, DWORD depth,
+                   const char* sound) {
+  SetupChoice choice{};
+  choice.deviceHandle = handle;
+  std::strcpy(choice.deviceName, device);
+  choice.modeIndex = 0;
+  choice.width = width;
+  choice.height = height;
+  choice.bitsPerPixel = depth;
+  choice.soundEnabled = sound != nullptr;
+  choice.soundPosition = sound != nullptr ? 0 : -1;
+  std::strcpy(choice.soundName, sound != nullptr ? sound : "");
+  return choice;
+}
+
+// The layer is started as a game starts it; it enumerates the machine at the
+// first query, so a test may put its machine in place after this.
+class SetupResolutionTest : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    ASSERT_EQ(D3DXInitialize(), S_OK);
+  }
+};
+
+struct DeviceCase {
+  const char* what;
+  SetupChoice choice;
+  SetupDeviceMatch match;
+  DWORD handle;  // the device found; for kDefault the one D3DX_DEFAULT maps to
+};
+
+TEST_F(SetupResolutionTest, FindsTheDeviceByNameWithTheHandleBreakingTies) {
+  UseMachine("setup_equal_names");
+  // Two devices of one name and a third of another, in the layer's order.
+  std::vector<DWORD> twins;
+  DWORD plus = 0;
+  const std::vector<DeviceDescription> devices = AllDescriptions();
+  ASSERT_EQ(devices.size(), 3u);
+  for (const DeviceDescription& device : devices) {
+    if (std::strcmp(device.name, kTwin) == 0) twins.push_back(device.handle);
+    if (std::strcmp(device.name, kTwinPlus) == 0) plus = device.handle;
+  }
+  ASSERT_EQ(twins.size(), 2u);
+  const int second = static_cast<int>(twins[1]);
+  DeviceDescription best{};
+  ASSERT_EQ(D3DXGetDeviceDescription(D3DX_DEFAULT, &best), S_OK);
+
+  const DeviceCase cases[] = {
+      {"name and handle, the second of equal names", Choice(second, kTwin, 640, 480, 16, nullptr),
+       SetupDeviceMatch::kNameAndHandle, twins[1]},
+      {"handle now held by another name: the first of the name",
+       Choice(static_cast<int>(plus), kTwin, 640, 480, 16, nullptr), SetupDeviceMatch::kName,
+       twins[0]},
+      {"handle beyond the list", Choice(9, kTwinPlus, 640, 480, 16, nullptr),
+       SetupDeviceMatch::kName, plus},
+      {"a negative handle", Choice(-1, kTwin, 640, 480, 16, nullptr), SetupDeviceMatch::kName,
+       twins[0]},
+      {"a name that is only a prefix is gone", Choice(0, "Twin Adapter", 640, 480, 16, nullptr),
+       SetupDeviceMatch::kDefault, best.handle},
+      {"an empty name is gone", Choice(0, "", 640, 480, 16, nullptr), SetupDeviceMatch::kDefault,
+       best.handle},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupResolution resolution{};
+    ASSERT_EQ(D3DXResolveSetupChoice(c.choice, &resolution), S_OK);
+    EXPECT_EQ(resolution.deviceMatch, c.match);
+    EXPECT_EQ(resolution.device.handle, c.handle);
+    const char* text = D3DXDeviceMismatchText(resolution);
+    if (c.match == SetupDeviceMatch::kDefault) {
+      EXPECT_STREQ(text, "device gone");
+    } else {
+      EXPECT_EQ(text, nullptr);
+    }
+  }
+}
+
+TEST_F(SetupResolutionTest, LooksTheModeUpInTheFoundDevicesPlainList) {
+  // The default machine's first device offers more than one mode.
+  DeviceDescription device{};
+  ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
+  const DWORD count = D3DXQueryVideoModeCount(0, 0);
+  ASSERT_GE(count, 2u);
+  VideoMode last{};
+  ASSERT_EQ(D3DXGetVideoMode(0, 0, count - 1, &last), S_OK);
+
+  SetupChoice offered = Choice(0, device.name, last.width, last.height, last.bitsPerPixel, nullptr);
+  SetupResolution resolution{};
+  ASSERT_EQ(D3DXResolveSetupChoice(offered, &resolution), S_OK);
+  EXPECT_TRUE(resolution.modeOffered);
+  EXPECT_EQ(resolution.modeIndex, count - 1) << "the size decides, not the stale index 0";
+  EXPECT_EQ(resolution.mode.width, last.width);
+  EXPECT_EQ(D3DXModeMismatchText(resolution), nullptr);
+
+  const SetupChoice missing = Choice(0, device.name, 1234, 567, 16, nullptr);
+  ASSERT_EQ(D3DXResolveSetupChoice(missing, &resolution), S_OK);
+  EXPECT_FALSE(resolution.modeOffered);
+  EXPECT_EQ(resolution.mode.width, 1234u);
+  EXPECT_EQ(resolution.mode.height, 567u);
+  EXPECT_STREQ(D3DXModeMismatchText(resolution), "mode not offered by this device");
+}
+
+struct SoundCase {
+  const char* what;
+  const char* chosen;  // null: sound disabled
+  SetupSoundMatch match;
+  const char* guid;  // null: no GUID expected
+  const char* text;
+};
+
+TEST_F(SetupResolutionTest, FindsTheSoundDeviceByItsWholeDescription) {
+  UseMachine("setup_equal_names");
+  const SoundCase cases[] = {
+      {"the first of equal descriptions", "Speaker", SetupSoundMatch::kDescription,
+       "{C1000000-0000-0000-0000-000000000001}", nullptr},
+      {"a longer description", "Speakers", SetupSoundMatch::kDescription,
+       "{C2000000-0000-0000-0000-000000000002}", nullptr},
+      {"a prefix of a description", "Speak", SetupSoundMatch::kGone, nullptr,
+       "sound device gone"},
+      {"another case", "speaker", SetupSoundMatch::kGone, nullptr, "sound device gone"},
+      {"disabled", nullptr, SetupSoundMatch::kDisabled, nullptr, "sound disabled"},
+  };
+  for (const SoundCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupResolution resolution{};
+    ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, kTwin, 640, 480, 16, c.chosen), &resolution), S_OK);
+    EXPECT_EQ(resolution.soundMatch, c.match);
+    EXPECT_EQ(resolution.soundHasGuid, c.guid != nullptr);
+    if (c.guid != nullptr) {
+      EXPECT_EQ(GuidText(resolution.soundGuid), c.guid);
+      EXPECT_STREQ(resolution.soundDescription, c.chosen);
+    }
+    EXPECT_STREQ(D3DXSoundMismatchText(resolution), c.text);
+  }
+}
+
+TEST_F(SetupResolutionTest, TheDeviceReportedWithoutAGuidIsTheDefaultSoundDevice) {
+  DeviceDescription device{};
+  ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
+  VideoMode mode{};
+  ASSERT_EQ(D3DXGetVideoMode(0, 0, 0, &mode), S_OK);
+  SetupResolution resolution{};
+  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, mode.width, mode.height,
+                                          mode.bitsPerPixel, "Primary Sound Driver"),
+                                   &resolution),
+            S_OK);
+  EXPECT_EQ(resolution.soundMatch, SetupSoundMatch::kDescription);
+  EXPECT_FALSE(resolution.soundHasGuid);
+  EXPECT_STREQ(resolution.soundDescription, "Primary Sound Driver");
+  EXPECT_EQ(resolution.deviceMatch, SetupDeviceMatch::kNameAndHandle);
+  EXPECT_TRUE(resolution.modeOffered);
+}
+
+// Sound that cannot be enumerated leaves the device and mode to start.
+TEST_F(SetupResolutionTest, AFailedSoundEnumerationIsADeviceGone) {
+  ASSERT_TRUE(sim::FailCall("DirectSoundEnumerateA", 1, E_FAIL));
+  DeviceDescription device{};
+  ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
+  SetupResolution resolution{};
+  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 640, 480, 16, "Primary Sound Driver"),
+                                   &resolution),
+            S_OK);
+  EXPECT_EQ(resolution.soundMatch, SetupSoundMatch::kGone);
+  EXPECT_EQ(resolution.deviceMatch, SetupDeviceMatch::kNameAndHandle);
+}
+
+TEST_F(SetupResolutionTest, AMachineWithoutDevicesIsTheLayersFailure) {
+  UseMachine("no_drivers");
+  SetupResolution resolution{};
+  resolution.modeIndex = 77;
+  const HRESULT result =
+      D3DXResolveSetupChoice(Choice(0, kTwin, 640, 480, 16, "Speaker"), &resolution);
+  EXPECT_TRUE(FAILED(result));
+  DeviceDescription untouched{};
+  EXPECT_EQ(result, D3DXGetDeviceDescription(D3DX_DEFAULT, &untouched)) << "not the layer's result";
+  EXPECT_EQ(resolution.modeIndex, 77u) << "a failed resolution changed the record";
+}
+
+}  // namespace
