@@ -41,6 +41,9 @@ std::string BugReportText(const BugReportParts& parts) {
           "\n";
   text += Section("Setup dialog", parts.explanation);
   text += Section("d3dx.dat in the Windows directory", parts.cache);
+  std::string lines;
+  for (const std::string& line : parts.setupLines) lines += "  " + line + "\n";
+  text += Section("setup.cfg in the working folder", lines.empty() ? "  none to show\n" : lines);
   return text;
 }
 

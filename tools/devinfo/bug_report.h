@@ -5,6 +5,7 @@
 #define TOOLS_DEVINFO_BUG_REPORT_H_
 
 #include <string>
+#include <vector>
 
 namespace devinfo {
 
@@ -15,6 +16,7 @@ struct BugReportParts {
   std::string workingFolder;  // empty when unknown
   std::string explanation;    // ExplanationText, the setup.cfg check included
   std::string cache;          // CacheSummary of d3dx.dat
+  std::vector<std::string> setupLines;  // setup.cfg's first lines, escaped
 };
 
 std::string BugReportText(const BugReportParts& parts);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "tools/devinfo/bug_report.h"
 #include "tools/devinfo/cache_summary.h"
+#include "tools/devinfo/setup_check.h"
 
 #include "tools/devinfo/devinfo_host.h"
 #include "tools/devinfo/devinfo_options.h"
@@ -36,13 +37,14 @@ std::string WindowsDirectory() {
   return length == 0 || length >= sizeof(buffer) ? std::string() : std::string(buffer, length);
 }
 
-std::string BugReport(const devinfo::DeviceReport& report) {
+std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupFileCheck& setup) {
   devinfo::BugReportParts parts;
   parts.version = DEVINFO_VERSION;
   parts.platform = devinfo::HostPlatform();
   parts.windowsDir = WindowsDirectory();
   parts.workingFolder = devinfo::WorkingFolder();
-  parts.explanation = devinfo::ExplanationText(report);
+  parts.explanation = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
+  parts.setupLines = setup.lines;
   parts.cache = parts.windowsDir.empty()
                     ? "  no Windows directory, so no d3dx.dat\n"
                     : devinfo::CacheSummary(cache_view::LoadFileReadOnly(parts.windowsDir + kCacheInWindowsDir));
@@ -72,19 +74,26 @@ int main(int argc, char** argv) {
   }
 
   const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
+  const bool explain = options.explain || !options.reportFile.empty();
+  const devinfo::SetupFileCheck setup = explain ? devinfo::CheckSetupFile() : devinfo::SetupFileCheck();
   if (!options.reportFile.empty()) {
-    if (!devinfo::WriteBugReport(options.reportFile, BugReport(report), &error)) {
+    if (!devinfo::WriteBugReport(options.reportFile, BugReport(report, setup), &error)) {
       std::fprintf(stderr, "devinfo: %s\n", error.c_str());
       return kExitOutputFailed;
     }
     return kExitReported;
   }
   std::string text;
-  if (options.json) {
-    text = devinfo::JsonText(options.explain ? devinfo::ExplainedReportJson(report)
-                                             : devinfo::ReportJson(report));
+  if (options.json && options.explain) {
+    nlohmann::ordered_json json = devinfo::ExplainedReportJson(report);
+    json["setupFile"] = devinfo::SetupCheckJson(setup);
+    text = devinfo::JsonText(json);
+  } else if (options.json) {
+    text = devinfo::JsonText(devinfo::ReportJson(report));
+  } else if (options.explain) {
+    text = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
   } else {
-    text = options.explain ? devinfo::ExplanationText(report) : devinfo::ReportText(report);
+    text = devinfo::ReportText(report);
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written) {

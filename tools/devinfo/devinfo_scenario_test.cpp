@@ -262,8 +262,7 @@ TEST(DevinfoExplainTest, JsonKeepsThePlainReportAndTextGroupsModesByReason) {
   EXPECT_EQ(json.at("drivers").size(), 1u);
   EXPECT_EQ(json.at("devices").at(0).at("modeOffers").size(), 66u);
   // Without the explanation's members it is the plain report, member for member.
-  json.erase("summary");
-  json.erase("drivers");
+  for (const char* member : {"summary", "drivers", "setupFile"}) json.erase(member);
   for (Json& device : json.at("devices")) {
     for (const char* member : {"offered", "reason", "modeOffers"}) device.erase(member);
   }
@@ -355,6 +354,81 @@ TEST(DevinfoReportTest, WritesOnlyIntoAFileOfItsOwnAndFailsClearly) {
   EXPECT_TRUE(fs::is_directory(scratch.path() / "folder"));
   EXPECT_FALSE(fs::exists(scratch.path() / "folder.new"));
   EXPECT_FALSE(fs::exists(scratch.path() / "bug.txt"));
+}
+
+// The choice the built-in machine's dialog would write: its T&L HAL device,
+// 640x480x16 and its first sound device.
+const char kBuiltInChoice[] =
+    "D3DDRIVER:   [4] Primary Display Driver \\ Microsoft Direct3D Hardware Transform and "
+    "Lighting acceleration capable device\n"
+    "MODE:        [16] 640x480x16\n"
+    "SOUNDDRIVER: [0] Primary Sound Driver\n";
+
+TEST(DevinfoExplainTest, SaysWhichChoicesOfSetupCfgStillMatch) {
+  struct Case {
+    const char* what;
+    const char* file;  // null: no setup.cfg
+    const char* machine;
+    const char* expectedJson;
+    const char* expectedText;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, kBuiltIn, R"({"state": "missing"})",
+       "\nsetup.cfg in the working folder: none\n"},
+      {"every choice matches", kBuiltInChoice, kBuiltIn,
+       R"({"state": "read",
+           "driver": {"handle": 4, "name": "Primary Display Driver \\ Microsoft Direct3D Hardware Transform and Lighting acceleration capable device",
+                      "matches": true, "resolvedHandle": 4},
+           "mode": {"index": 16, "mode": [640, 480, 16], "matches": true},
+           "sound": {"position": 0, "name": "Primary Sound Driver", "matches": true}})",
+       "  mode [16] 640x480x16: matches\n  sound [0] Primary Sound Driver: matches\n"},
+      {"another machine", kBuiltInChoice, "explain_many_modes",
+       R"({"state": "read",
+           "driver": {"handle": 4, "name": "Primary Display Driver \\ Microsoft Direct3D Hardware Transform and Lighting acceleration capable device",
+                      "matches": false, "reason": "device gone", "resolvedHandle": 0},
+           "mode": {"index": 16, "mode": [640, 480, 16], "matches": true},
+           "sound": {"position": 0, "name": "Primary Sound Driver", "matches": false,
+                     "reason": "sound device gone"}})",
+       "does not match: device gone; the game would start device 0 (Primary Display Driver \\ "
+       "Display HAL) instead\n  mode [16] 640x480x16: matches, now as mode 65; the setup dialog "
+       "would not offer that mode\n"},
+      {"damaged file", "MODE: [1] 1x1x1\n", kBuiltIn,
+       R"({"state": "damaged",
+           "error": "not as the setup program writes it: line 1, column 1: expected \"D3DDRIVER:   [\""})",
+       "setup.cfg in the working folder: not as the setup program writes it: line 1, column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder scratch("devinfo_test");
+    if (c.file != nullptr) {
+      ASSERT_TRUE(test_support::WriteFileText(scratch / "setup.cfg", c.file));
+    }
+    const std::string arguments =
+        std::string(c.machine) == kBuiltIn
+            ? "--windows-dir " + Quoted((scratch.path() / "windows").string())
+            : MachineArguments(scratch, c.machine);
+    const ProgramRun json = RunDevinfo(scratch, "--explain --json " + arguments);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(Json::parse(json.out).at("setupFile").dump(), Json::parse(c.expectedJson).dump());
+    const ProgramRun text = RunDevinfo(scratch, "--explain " + arguments);
+    EXPECT_NE(text.out.find(c.expectedText), std::string::npos) << text.out;
+  }
+}
+
+TEST(DevinfoReportTest, FileQuotesSetupCfgAndSaysWhetherItMatches) {
+  const ScratchFolder scratch("devinfo_test");
+  ASSERT_TRUE(test_support::WriteFileText(scratch / "setup.cfg", kBuiltInChoice));
+  const ProgramRun run =
+      RunDevinfo(scratch, "--report bug.txt --windows-dir " + Quoted((scratch / "windows").string()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileText(scratch / "bug.txt");
+  EXPECT_NE(text.find("  sound [0] Primary Sound Driver: matches\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n== setup.cfg in the working folder ==\n  D3DDRIVER:   [4] Primary Display "
+                      "Driver \\ Microsoft"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  SOUNDDRIVER: [0] Primary Sound Driver\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Platform: Linux, simulated machine: the built-in one\n"), std::string::npos);
 }
 
 }  // namespace

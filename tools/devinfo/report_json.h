@@ -22,7 +22,8 @@ nlohmann::ordered_json ReportJson(const DeviceReport& report);
 //   "monitor", "offered", ["reason"]}...], ["driversComplete": false,]
 // and in each device "offered", ["reason",] "modeOffers": [{"index",
 // "mode": [w, h, bpp], "offered", ["reason"]}...] for its plain list. A
-// reason is there only when the dialog does not offer the thing.
+// reason is there only when the dialog does not offer the thing. devinfo
+// adds "setupFile" last (setup_check.h).
 nlohmann::ordered_json ExplainedReportJson(const DeviceReport& report);
 
 // The JSON text of `value` for people as well as programs: a member or an
