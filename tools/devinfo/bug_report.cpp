@@ -48,8 +48,16 @@ std::string BugReportText(const BugReportParts& parts) {
 }
 
 bool WriteBugReport(const std::string& file, const std::string& text, std::string* error) {
+  // Players open the report in whatever editor Windows gives them, and the
+  // oldest take only CR LF for a line end.
+#ifdef _WIN32
+  std::string lines;
+  for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+#else
+  const std::string& lines = text;
+#endif
   DWORD code = 0;
-  if (ReplaceFileContents(file.c_str(), text.data(), text.size(), &code)) return true;
+  if (ReplaceFileContents(file.c_str(), lines.data(), lines.size(), &code)) return true;
   *error = "cannot write the report to " + file + ": " + ErrorText(code) +
            "; nothing was written under that name";
   return false;

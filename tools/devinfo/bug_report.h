@@ -22,7 +22,8 @@ struct BugReportParts {
 std::string BugReportText(const BugReportParts& parts);
 
 // Writes `text` as the whole of `file`, through a file of our own made new
-// beside it and moved over it (base/file_replace.h). False with a message
+// beside it and moved over it (base/file_replace.h); on Windows with CR LF
+// line ends. False with a message
 // for the user in *error when it could not.
 bool WriteBugReport(const std::string& file, const std::string& text, std::string* error);
 
