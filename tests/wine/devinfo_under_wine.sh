@@ -177,29 +177,33 @@ fi
 # game folder of their own with a setup.cfg the dialog could have written.
 game=$work/game
 mkdir -p "$game"
+# The program as seen from the game folder.
+devinfo_path=$(cd "$(dirname "$devinfo")" && pwd)/$(basename "$devinfo")
 jq -j '(.devices[] | select(.hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")) as $d
        | ($d.modes | index([[640, 480, 16]])) as $m
        | "D3DDRIVER:   [\($d.handle)] \($d.name)\r\nMODE:        [\($m)] 640x480x16\r\n"
          + "SOUNDDRIVER: [-1] DISABLED\r\n"' "$report" >"$game/setup.cfg"
 status=0
-(cd "$game" && wine_run "$work" "$devinfo" --explain) >"$work/explain.txt" 2>/dev/null || status=$?
-if [ "$status" -eq 0 ] && grep -q '^What the setup dialog offers$' "$work/explain.txt"; then
+(cd "$game" && wine_run "$work" "$devinfo_path" --explain) >"$work/explain.txt" 2>/dev/null || status=$?
+tr -d '\r' <"$work/explain.txt" >"$work/explain_lf.txt"
+if [ "$status" -eq 0 ] && grep -q '^What the setup dialog offers$' "$work/explain_lf.txt"; then
   pass "devinfo.exe --explain exits 0 and explains"
 else
   fail "devinfo.exe --explain exits $status"
 fi
 explained() {
-  if grep -qF -- "$2" "$work/explain.txt"; then pass "--explain: $1"; else fail "--explain: $1"; fi
+  if grep -qE -- "$2" "$work/explain_lf.txt"; then pass "--explain: $1"; else fail "--explain: $1"; fi
 }
-explained "the dialog offers the two hardware devices" "the dialog offers 2."
+explained "the dialog offers the two hardware devices" "the dialog offers 2\.$"
 explained "the RGB device is a software rasterizer" "not offered: a software rasterizer"
 explained "the adapter's second report is merged into the first" \
-  "not offered: merged into report 0, an earlier report of the same adapter"
-explained "640x480x16 is offered" "640x480x16 (mode"
-explained "setup.cfg's device still matches" "Transform and Lighting acceleration capable device: matches"
-explained "setup.cfg's mode still matches" "640x480x16: matches"
+  "not offered: merged into report 0, an earlier report of the same adapter$"
+explained "640x480x16 is offered" "640x480x16 \(mode [0-9]+\)"
+explained "setup.cfg's device still matches" '^  driver \[[0-9]+\] .*: matches$'
+explained "setup.cfg's mode still matches" '^  mode \[[0-9]+\] 640x480x16: matches$'
+explained "setup.cfg's sound is disabled" '^  sound \[-1\] DISABLED: disabled, nothing to match$'
 status=0
-(cd "$game" && wine_run "$work" "$devinfo" --report bug.txt) >/dev/null 2>"$work/report_err.txt" ||
+(cd "$game" && wine_run "$work" "$devinfo_path" --report bug.txt) >/dev/null 2>"$work/report_err.txt" ||
   status=$?
 bug=$game/bug.txt
 if [ "$status" -eq 0 ] && [ -f "$bug" ] && [ ! -e "$bug.new" ]; then
@@ -217,13 +221,13 @@ reported "the explanation" 'the dialog offers 2\.'
 reported "d3dx.dat as the viewer sees it" 'bytes; the header is valid'
 reported "setup.cfg's three lines" '^  SOUNDDRIVER: \[-1\] DISABLED$'
 home_windows=$(printf 'Z:%s' "$work/home" | tr / '\\')
-if grep -qiF -e "$work/home" -e "$home_windows" "$bug" 2>/dev/null; then
-  fail "report: names a path of the test's HOME"
+if [ ! -f "$bug" ] || grep -qiF -e "$work/home" -e "$home_windows" "$bug"; then
+  fail "report: is there and names no path of the test's HOME"
 else
-  pass "report: names no path of the test's HOME"
+  pass "report: is there and names no path of the test's HOME"
 fi
 status=0
-(cd "$game" && wine_run "$work" "$devinfo" --report 'missing\bug.txt') >/dev/null \
+(cd "$game" && wine_run "$work" "$devinfo_path" --report 'missing\bug.txt') >/dev/null \
   2>"$work/report_err.txt" || status=$?
 if [ "$status" -eq 1 ] && grep -q 'cannot write the report' "$work/report_err.txt"; then
   pass "--report into a missing folder fails with a message and exit 1"
