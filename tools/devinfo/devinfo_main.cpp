@@ -45,9 +45,12 @@ std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupF
   parts.workingFolder = devinfo::WorkingFolder();
   parts.explanation = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
   parts.setupLines = setup.lines;
-  parts.cache = parts.windowsDir.empty()
-                    ? "  no Windows directory, so no d3dx.dat\n"
-                    : devinfo::CacheSummary(cache_view::LoadFileReadOnly(parts.windowsDir + kCacheInWindowsDir));
+  if (parts.windowsDir.empty()) {
+    parts.cache = "  no Windows directory, so no d3dx.dat\n";
+  } else {
+    parts.cache =
+        devinfo::CacheSummary(cache_view::LoadFileReadOnly(parts.windowsDir + kCacheInWindowsDir));
+  }
   return devinfo::BugReportText(parts);
 }
 
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!options.error.empty()) {
-    std::fprintf(stderr, "devinfo: %s\n(devinfo --help lists the options)\n", options.error.c_str());
+    std::fprintf(stderr, "devinfo: %s\n(devinfo --help lists the options)\n",
+                 options.error.c_str());
     return kExitUsage;
   }
   const devinfo::HostSetUp setUp = devinfo::SetUpHost(options.hostArguments, &error);
@@ -75,7 +79,8 @@ int main(int argc, char** argv) {
 
   const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
   const bool explain = options.explain || !options.reportFile.empty();
-  const devinfo::SetupFileCheck setup = explain ? devinfo::CheckSetupFile() : devinfo::SetupFileCheck();
+  const devinfo::SetupFileCheck setup =
+      explain ? devinfo::CheckSetupFile() : devinfo::SetupFileCheck();
   if (!options.reportFile.empty()) {
     if (!devinfo::WriteBugReport(options.reportFile, BugReport(report, setup), &error)) {
       std::fprintf(stderr, "devinfo: %s\n", error.c_str());

@@ -65,8 +65,8 @@ std::string OfferText(const Offer& offer) {
 }
 
 std::string DriverText(const DriverReportRecord& record, size_t index, const Offer& offer) {
-  std::string text = "  report " + std::to_string(index) + ": " + Printable(record.description) + " (" +
-                     (record.hasGuid ? GuidText(record.guid) : std::string("no GUID")) +
+  std::string text = "  report " + std::to_string(index) + ": " + Printable(record.description) +
+                     " (" + (record.hasGuid ? GuidText(record.guid) : std::string("no GUID")) +
                      ", monitor " + std::to_string(MonitorNumber(record.monitor)) + ")\n";
   return text + "    " + OfferText(offer) + "\n";
 }
@@ -87,8 +87,10 @@ std::string ModesText(const DeviceExplanation& device) {
       if (mode.offer.reason != reason) continue;
       items.push_back(ModeName(mode.mode) + " (mode " + std::to_string(mode.index) + ")");
     }
-    if (reason.empty()) {
-      text += items.empty() ? "    no mode offered\n" : "    modes offered:\n" + PackLines(items, ", ", 6, kWidth) + "\n";
+    if (reason.empty() && items.empty()) {
+      text += "    no mode offered\n";
+    } else if (reason.empty()) {
+      text += "    modes offered:\n" + PackLines(items, ", ", 6, kWidth) + "\n";
     } else {
       text += "    modes not offered, " + reason + ":\n" + PackLines(items, ", ", 6, kWidth) + "\n";
     }
@@ -106,13 +108,16 @@ std::string ExplanationText(const DeviceReport& report) {
   for (const DriverExplanation& driver : explanation.drivers) {
     text += DriverText(report.build.reports[driver.report], driver.report, driver.offer);
   }
-  if (!explanation.driversComplete) text += "  (the layer could not keep a record of every report)\n";
+  if (!explanation.driversComplete) {
+    text += "  (the layer could not keep a record of every report)\n";
+  }
   text += "\nDevices (" + std::to_string(explanation.devices.size()) + "):\n";
   if (explanation.devices.empty()) text += "  none\n";
   for (size_t i = 0; i < explanation.devices.size(); ++i) {
     const DeviceExplanation& device = explanation.devices[i];
     text += "  device " + std::to_string(device.handle) + ": " +
-            PrintableName(report.devices[i].description.name) + "\n    " + OfferText(device.offer) + "\n";
+            PrintableName(report.devices[i].description.name) + "\n    " +
+            OfferText(device.offer) + "\n";
     if (device.offer.offered) text += ModesText(device);
   }
   return text;
