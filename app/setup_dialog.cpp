@@ -54,8 +54,7 @@ void FillDriverList(HWND dialog) {
   deviceCount = D3DXQueryDeviceCount();
   for (DWORD i = 0; i < deviceCount && i < static_cast<DWORD>(kMaxDescribedDevices); ++i) {
     D3DXGetDeviceDescription(i, &deviceDescriptions[i]);
-    const DWORD level = deviceDescriptions[i].hardwareLevel;
-    if (level != LEVEL_HW_RASTER && level != LEVEL_HW_TRANSFORM_LIGHTING) continue;
+    if (SetupDeviceOffer(i, deviceDescriptions[i].hardwareLevel) != DeviceOffer::kListed) continue;
     const LRESULT position = SendItem(dialog, IDC_DRIVER_LIST, CB_INSERTSTRING,
                                       static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(deviceDescriptions[i].name));
@@ -86,7 +85,7 @@ void OnDriverChosen(HWND dialog) {
     // rather than keeping the previous driver's mode in its place.
     modeRecords[i] = VideoMode{};
     D3DXGetVideoMode(static_cast<DWORD>(selectedDriver), 0, i, &modeRecords[i]);
-    if (!IsAllowedMode(modeRecords[i])) continue;
+    if (SetupModeOffer(i, modeRecords[i]) != ModeOffer::kListed) continue;
     char text[48];
     std::snprintf(text, sizeof(text), "%dx%dx%d", static_cast<int>(modeRecords[i].width),
                   static_cast<int>(modeRecords[i].height),

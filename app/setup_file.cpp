@@ -16,16 +16,15 @@
 #include <cstring>
 
 #include "app/setup_state.h"
+#include "base/file_replace.h"
 #include "base/plain_file.h"
 
 namespace {
 
+// Written as a new file beside the old one (setup.cfg.new, or setup.cfg.tmp
+// moved there) and moved over it only when complete, so an interrupted write
+// leaves the old file, never a torn one.
 const char kSetupFileName[] = "setup.cfg";
-// The new file is written beside the old one and moved over it only when
-// complete, so an interrupted write leaves the old file, never a torn one.
-const char kNewSetupFileName[] = "setup.cfg.new";
-// Where the new file is made when something else holds its name.
-const char kSpareSetupFileName[] = "setup.cfg.tmp";
 
 #ifdef _WIN32
 const char kLineEnd[] = "\r\n";
@@ -248,14 +247,6 @@ bool FormatSetupFile(char (&text)[1024], DWORD* size) {
   return true;
 }
 
-// Creates `name` for writing; fails when anything at all has that name, a
-// link or FIFO included, and never opens what is there. The file may be
-// renamed while open.
-HANDLE CreateNewFile(const char* name) {
-  return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
 }  // namespace
 
 void ReadSetupFile() {
@@ -268,34 +259,5 @@ bool WriteSetupFile() {
   char text[1024];
   DWORD size = 0;
   if (!FormatSetupFile(text, &size)) return false;
-  // Creation insists on a new file, so nothing under the name is written
-  // through, whatever it is or whenever it appears.
-  HANDLE file = CreateNewFile(kNewSetupFileName);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-    // Something holds the name: the remains of a run that was ended, or a
-    // planted link. Deleting it is not safe everywhere (Wine deletes what a
-    // link points at), so a new file of our own takes the name by a move,
-    // which replaces the name itself; the handle goes with the file.
-    file = CreateNewFile(kSpareSetupFileName);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    if (!MoveFileExA(kSpareSetupFileName, kNewSetupFileName, MOVEFILE_REPLACE_EXISTING)) {
-      CloseHandle(file);
-      DeleteFileA(kSpareSetupFileName);
-      return false;
-    }
-  }
-  DWORD put = 0;
-  // A full disk shows in any of these: the write, the flush to the disk or
-  // the close.
-  bool written = WriteFile(file, text, size, &put, nullptr) && put == size;
-  written = written && FlushFileBuffers(file);
-  written = CloseHandle(file) && written;
-  if (written) {
-    written = MoveFileExA(kNewSetupFileName, kSetupFileName,
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-  if (!written) DeleteFileA(kNewSetupFileName);
-  return written;
+  return ReplaceFileContents(kSetupFileName, text, size, nullptr);
 }

@@ -4,22 +4,12 @@
 #define APP_SETUP_STATE_H_
 
 #include "enum/d3dx.h"
+#include "enum/setup_offer.h"
 #include "platform/platform.h"
 
-constexpr int kMaxDescribedDevices = 32;
-constexpr int kMaxFetchedModes = 64;
 constexpr int kMaxSoundDevices = 20;
-constexpr int kMaxAllowedModes = 64;
 // Texts in the tables and in setup.cfg: 255 characters and a terminator.
 constexpr int kTextSize = 256;
-
-// One display mode the dialog offers; the refresh field is not compared.
-struct AllowedMode {
-  DWORD width;
-  DWORD height;
-  DWORD bitsPerPixel;
-  DWORD refreshRate;
-};
 
 struct SoundDeviceRecord {
   GUID guid;  // all zero for the device reported without one
@@ -54,16 +44,10 @@ extern int selectedSoundPosition;
 extern SoundDeviceRecord* selectedSoundRecord;
 extern int soundEnabled;
 
-extern AllowedMode AllowedModeTable[kMaxAllowedModes];
-extern int allowedModeCount;
-
 extern SoundDeviceRecord soundDevices[kMaxSoundDevices];
 extern DWORD soundDeviceCount;
 
 extern SetupFileContents parsedSetup;
-
-// True when AllowedModeTable holds the mode's width, height and depth.
-bool IsAllowedMode(const VideoMode& mode);
 
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -6,6 +6,7 @@
 #include "enum/d3dx.h"
 #include "base/d3dx_exception.h"
 #include "enum/ddraw_device_list.h"
+#include "enum/enum_diagnostics.h"
 #include "hel/hel_info.h"
 
 CD3duGlobals* g_pD3duGlobals = nullptr;
@@ -49,12 +50,19 @@ void CD3duGlobals::EnsureBuilt() {
   // A failed attempt leaves its members in place; they are stale (and some
   // are half made), and storing new ones over them would leak them.
   DestroyMembers();
-  cache = Present(new CCacheFile);
-  helInfo = Present(new CHelInfo);
-  ddrawDevices = Present(new CDDrawDeviceList(helInfo));
-  helInfo->Initialize(cache);
-  d3duDevices = Present(new CD3duDeviceList(*ddrawDevices, *helInfo));
-  contexts = Present(new CContextList);
+  enum_diagnostics::BeginBuild();
+  try {
+    cache = Present(new CCacheFile);
+    helInfo = Present(new CHelInfo);
+    ddrawDevices = Present(new CDDrawDeviceList(helInfo));
+    helInfo->Initialize(cache);
+    d3duDevices = Present(new CD3duDeviceList(*ddrawDevices, *helInfo));
+    contexts = Present(new CContextList);
+  } catch (const CD3DXException& failure) {
+    enum_diagnostics::EndBuild(failure.result);
+    throw;
+  }
+  enum_diagnostics::EndBuild(RESULT_OK);
   built = 1;
 }
 

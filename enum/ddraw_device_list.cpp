@@ -4,6 +4,7 @@
 
 #include "base/d3du_release.h"
 #include "base/d3dx_exception.h"
+#include "enum/enum_diagnostics.h"
 #include "hel/hel_info.h"
 
 namespace {
@@ -16,10 +17,18 @@ struct PendingReport {
   IDirectDraw7* directDraw = nullptr;
   // Created for this report and not linked yet.
   CDDrawDeviceNode* node = nullptr;
+  // The report's index in the layer's diagnostics.
+  size_t record = 0;
 };
 
+// What stands in for a platform result where the layer itself ran short.
+const char kMemory[] = "memory";
+constexpr HRESULT kNoResult = RESULT_OUT_OF_MEMORY;
+
 // The report is left out; the enumeration goes on.
-BOOL SkipReport(CDDrawDeviceList* list, PendingReport* report) {
+BOOL SkipReport(CDDrawDeviceList* list, PendingReport* report, DriverReportFate fate,
+                const char* call, HRESULT result) {
+  enum_diagnostics::NoteOutcome(report->record, fate, call, result);
   ReleaseInterface(report->directDraw);
   list->valid = 1;
   return TRUE;
@@ -27,7 +36,8 @@ BOOL SkipReport(CDDrawDeviceList* list, PendingReport* report) {
 
 // The report fails, and with it the whole list; the enumeration stops.
 // Never touches a node that is already linked.
-BOOL FailReport(CDDrawDeviceList* list, PendingReport* report) {
+BOOL FailReport(CDDrawDeviceList* list, PendingReport* report, const char* call, HRESULT result) {
+  enum_diagnostics::NoteOutcome(report->record, DriverReportFate::kFailed, call, result);
   ReleaseInterface(report->directDraw);
   delete report->node;
   report->node = nullptr;
@@ -97,56 +107,63 @@ bool MergeReport(CDDrawDeviceNode* node, const GUID* driverGuid, const char* des
 
 BOOL TakeReport(CDDrawDeviceList* list, GUID* driverGuid, const char* description, HMONITOR monitor,
                 PendingReport* report) {
-  if (FAILED(DirectDrawCreateEx(driverGuid, reinterpret_cast<void**>(&report->directDraw),
-                                IID_IDirectDraw7, nullptr))) {
+  HRESULT result = DirectDrawCreateEx(driverGuid, reinterpret_cast<void**>(&report->directDraw),
+                                      IID_IDirectDraw7, nullptr);
+  if (FAILED(result)) {
     report->directDraw = nullptr;
-    return SkipReport(list, report);
+    return SkipReport(list, report, DriverReportFate::kNotCreated, "DirectDrawCreateEx", result);
   }
-  if (FAILED(report->directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL))) {
-    return FailReport(list, report);
-  }
+  result = report->directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+  if (FAILED(result)) return FailReport(list, report, "SetCooperativeLevel", result);
   DDDEVICEIDENTIFIER2 identifier;
   std::memset(&identifier, 0, sizeof(identifier));
-  if (FAILED(report->directDraw->GetDeviceIdentifier(&identifier, 0))) {
-    return SkipReport(list, report);
+  result = report->directDraw->GetDeviceIdentifier(&identifier, 0);
+  if (FAILED(result)) {
+    return SkipReport(list, report, DriverReportFate::kNoIdentifier, "GetDeviceIdentifier", result);
   }
 
   CDDrawDeviceNode* target = FindMergeTarget(list, identifier.guidDeviceIdentifier);
   if (target != nullptr) {
     if (!MergeReport(target, driverGuid, description, monitor, report)) {
-      return FailReport(list, report);
+      return FailReport(list, report, kMemory, kNoResult);
     }
+    enum_diagnostics::NoteMerge(report->record, target);
     list->valid = 1;
     return TRUE;
   }
 
   CDDrawDeviceNode* node = new CDDrawDeviceNode;
-  if (node == nullptr) return FailReport(list, report);
+  if (node == nullptr) return FailReport(list, report, kMemory, kNoResult);
   report->node = node;
   node->monitor = monitor;
   node->deviceIdentifier = identifier.guidDeviceIdentifier;
   node->enumOk = 1;
-  HRESULT result = report->directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, node,
-                                                        DisplayModeCallback);
-  if (FAILED(result) || node->enumOk == 0) return FailReport(list, report);
+  result = report->directDraw->EnumDisplayModes(DDEDM_REFRESHRATES, nullptr, node,
+                                                DisplayModeCallback);
+  // A callback that stopped the enumeration ran short of memory.
+  if (FAILED(result)) return FailReport(list, report, "EnumDisplayModes", result);
+  if (node->enumOk == 0) return FailReport(list, report, kMemory, kNoResult);
 
   node->directDraw = report->directDraw;
   report->directDraw = nullptr;
-  if (FAILED(node->directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL))) {
-    return FailReport(list, report);
-  }
-  if (FAILED(node->directDraw->QueryInterface(IID_IDirect3D7,
-                                              reinterpret_cast<void**>(&node->direct3D)))) {
+  result = node->directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+  if (FAILED(result)) return FailReport(list, report, "SetCooperativeLevel", result);
+  result = node->directDraw->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&node->direct3D));
+  if (FAILED(result)) {
     node->direct3D = nullptr;
-    return FailReport(list, report);
+    return FailReport(list, report, "QueryInterface", result);
   }
   node->enumOk = 1;
   Direct3DDeviceReport devices = {node, list->helInfo};
   result = node->direct3D->EnumDevices(Direct3DDeviceCallback, &devices);
-  if (FAILED(result) || node->enumOk == 0) return FailReport(list, report);
+  if (FAILED(result)) return FailReport(list, report, "EnumDevices", result);
+  if (node->enumOk == 0) return FailReport(list, report, kMemory, kNoResult);
 
   if (driverGuid == nullptr) node->isPrimaryDisplay = 1;
-  if (!ReplaceText(&node->driverDescription, description)) return FailReport(list, report);
+  if (!ReplaceText(&node->driverDescription, description)) {
+    return FailReport(list, report, kMemory, kNoResult);
+  }
+  enum_diagnostics::NoteDevice(report->record, node);
   list->AddHead(node);
   report->node = nullptr;
   list->valid = 1;
@@ -169,6 +186,7 @@ CDDrawDeviceList::CDDrawDeviceList(CHelInfo* helInfo) : helInfo(helInfo) {
       DirectDrawEnumerateExA(DDrawDeviceCallback, this,
                              DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
                                  DDENUM_NONDISPLAYDEVICES);
+  enum_diagnostics::NoteEnumerateResult(result);
   // `valid` is 0 when no report arrived at all or when one stopped the
   // enumeration.
   if (FAILED(result) || valid == 0) {
@@ -182,11 +200,12 @@ BOOL CALLBACK DDrawDeviceCallback(GUID* driverGuid, LPSTR description, LPSTR /*n
   CDDrawDeviceList* list = static_cast<CDDrawDeviceList*>(context);
   if (list == nullptr) return FALSE;
   PendingReport report;
+  report.record = enum_diagnostics::NoteReport(driverGuid, description, monitor);
   try {
     return TakeReport(list, driverGuid, description, monitor, &report);
   } catch (...) {
     // Nothing may unwind through the platform's enumeration.
-    return FailReport(list, &report);
+    return FailReport(list, &report, kMemory, kNoResult);
   }
 }
 

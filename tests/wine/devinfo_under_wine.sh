@@ -11,6 +11,10 @@
 #    run's trace shows them, so the trace does see such calls); the report
 #    is the same and d3dx.dat is byte for byte and in its time stamp as the
 #    first run left it;
+#  - --explain says which devices the setup dialog offers and why not, and
+#    that a setup.cfg made from the report still matches; --report writes a
+#    file with the version, Windows's and Wine's versions, the explanation,
+#    d3dx.dat and setup.cfg, naming no path of the test's HOME;
 #  - a d3dx.dat that is a link to a stranger's file is replaced, the file
 #    left as it was; a link to a cache is used through the link; a FIFO under
 #    the name is passed over without waiting.
@@ -167,6 +171,68 @@ if [ -f "$cache" ]; then
   run_devinfo 2
   expect_cache_used "run 2" "$measured" "$work/report1.json" "$work/report2.json" \
     "$work/d3dx.dat.first" "$cache" "$stamp"
+fi
+
+# --- What the setup dialog offers, and a report for a bug report, run in a
+# game folder of their own with a setup.cfg the dialog could have written.
+game=$work/game
+mkdir -p "$game"
+# The program as seen from the game folder.
+devinfo_path=$(cd "$(dirname "$devinfo")" && pwd)/$(basename "$devinfo")
+jq -j '(.devices[] | select(.hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")) as $d
+       | ($d.modes | index([[640, 480, 16]])) as $m
+       | "D3DDRIVER:   [\($d.handle)] \($d.name)\r\nMODE:        [\($m)] 640x480x16\r\n"
+         + "SOUNDDRIVER: [-1] DISABLED\r\n"' "$report" >"$game/setup.cfg"
+status=0
+(cd "$game" && wine_run "$work" "$devinfo_path" --explain) >"$work/explain.txt" 2>/dev/null || status=$?
+tr -d '\r' <"$work/explain.txt" >"$work/explain_lf.txt"
+if [ "$status" -eq 0 ] && grep -q '^What the setup dialog offers$' "$work/explain_lf.txt"; then
+  pass "devinfo.exe --explain exits 0 and explains"
+else
+  fail "devinfo.exe --explain exits $status"
+fi
+explained() {
+  if grep -qE -- "$2" "$work/explain_lf.txt"; then pass "--explain: $1"; else fail "--explain: $1"; fi
+}
+explained "the dialog offers the two hardware devices" "the dialog offers 2\.$"
+explained "the RGB device is a software rasterizer" "not offered: a software rasterizer"
+explained "the adapter's second report is merged into the first" \
+  "not offered: merged into report 0, an earlier report of the same adapter$"
+explained "640x480x16 is offered" "640x480x16 \(mode [0-9]+\)"
+explained "setup.cfg's device still matches" '^  driver \[[0-9]+\] .*: matches$'
+explained "setup.cfg's mode still matches" '^  mode \[[0-9]+\] 640x480x16: matches$'
+explained "setup.cfg's sound is disabled" '^  sound \[-1\] DISABLED: disabled, nothing to match$'
+status=0
+(cd "$game" && wine_run "$work" "$devinfo_path" --report bug.txt) >/dev/null 2>"$work/report_err.txt" ||
+  status=$?
+bug=$game/bug.txt
+if [ "$status" -eq 0 ] && [ -f "$bug" ] && [ ! -e "$bug.new" ]; then
+  pass "devinfo.exe --report bug.txt exits 0 and leaves the report alone beside nothing"
+else
+  fail "devinfo.exe --report bug.txt exits $status: $(cat "$work/report_err.txt")"
+fi
+reported() {
+  if tr -d '\r' <"$bug" 2>/dev/null | grep -qE -- "$2"; then pass "report: $1"; else fail "report: $1"; fi
+}
+reported "the version" '^devinfo [0-9]+\.[0-9]+\.[0-9]+ report'
+reported "Windows with its version, under Wine with Wine's" '^Platform: Windows [0-9]+\.[0-9]+ .*under Wine [0-9]'
+reported "the Windows directory" '^Windows directory: C:\\windows'
+reported "the explanation" 'the dialog offers 2\.'
+reported "d3dx.dat as the viewer sees it" 'bytes; the header is valid'
+reported "setup.cfg's three lines" '^  SOUNDDRIVER: \[-1\] DISABLED$'
+home_windows=$(printf 'Z:%s' "$work/home" | tr / '\\')
+if [ ! -f "$bug" ] || grep -qiF -e "$work/home" -e "$home_windows" "$bug"; then
+  fail "report: is there and names no path of the test's HOME"
+else
+  pass "report: is there and names no path of the test's HOME"
+fi
+status=0
+(cd "$game" && wine_run "$work" "$devinfo_path" --report 'missing\bug.txt') >/dev/null \
+  2>"$work/report_err.txt" || status=$?
+if [ "$status" -eq 1 ] && grep -q 'cannot write the report' "$work/report_err.txt"; then
+  pass "--report into a missing folder fails with a message and exit 1"
+else
+  fail "--report into a missing folder exits $status: $(cat "$work/report_err.txt")"
 fi
 
 # --- Hostile things under the cache's name: never written through.

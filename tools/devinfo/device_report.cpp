@@ -28,6 +28,7 @@ HRESULT ReadDevice(DWORD handle, std::vector<DeviceEntry>* devices) {
   HRESULT result = D3DXGetDeviceDescription(handle, &device.description);
   if (SUCCEEDED(result)) result = ReadModes(handle, 0, &device.modes);
   if (SUCCEEDED(result)) result = ReadModes(handle, VIDEOMODE_WITH_REFRESH, &device.modesWithRefresh);
+  device.report = ReportOfDevice(handle);
   if (SUCCEEDED(result)) devices->push_back(std::move(device));
   return result;
 }
@@ -67,7 +68,13 @@ DeviceReport GatherDeviceReport() {
     }
   }
   for (const DWORD request : kRequestValues) report.requests.push_back(ReadRequest(request));
-  if (SUCCEEDED(started)) D3DXUninitialize();
+  if (SUCCEEDED(started)) {
+    // Every request of a failed layer tried the build again; the account
+    // is that of the last attempt, which met the same machine.
+    report.build = LatestEnumDiagnostics();
+    for (DriverReportRecord& record : report.build.reports) record.device = nullptr;
+    D3DXUninitialize();
+  }
   return report;
 }
 

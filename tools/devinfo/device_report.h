@@ -1,12 +1,14 @@
 // What devinfo learns from the enumeration layer, gathered through the
-// layer's six public functions and nothing else, so that the report shows
-// exactly what a caller of the layer (the setup dialog) would see.
+// layer's six public functions, so that the report shows exactly what a
+// caller of the layer (the setup dialog) would see; and, to explain what is
+// missing, the layer's own account of its build (enum/enum_diagnostics.h).
 #ifndef TOOLS_DEVINFO_DEVICE_REPORT_H_
 #define TOOLS_DEVINFO_DEVICE_REPORT_H_
 
 #include <vector>
 
 #include "enum/d3dx.h"
+#include "enum/enum_diagnostics.h"
 
 namespace devinfo {
 
@@ -16,6 +18,9 @@ struct DeviceEntry {
   DeviceDescription description;
   std::vector<VideoMode> modes;             // flags 0; refreshRate is 0
   std::vector<VideoMode> modesWithRefresh;  // VIDEOMODE_WITH_REFRESH
+  // Index in DeviceReport::build.reports of the driver report that made the
+  // device's DirectDraw device; -1 when the layer does not say.
+  long report = -1;
 };
 
 // What one request value maps to: the handle of the description the layer
@@ -39,6 +44,9 @@ struct DeviceReport {
   HRESULT error = RESULT_OK;
   std::vector<DeviceEntry> devices;
   std::vector<RequestOutcome> requests;  // one per kRequestValues entry, same order
+  // The layer's account of the build the devices come from (or of the last
+  // attempt, when it failed); its device pointers are cleared.
+  EnumDiagnostics build;
 };
 
 // Starts the layer (D3DXInitialize), reads every device, its two mode lists

@@ -26,6 +26,14 @@ HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* erro
 std::string HostSynopsis();
 std::string HostOptionLines();
 
+// The platform for a bug report, in one line: on Windows its version, and
+// Wine's when it runs under Wine; on Linux the simulated machine, named by
+// its file's name alone. Only after SetUpHost succeeded.
+std::string HostPlatform();
+
+// The working folder, where setup.cfg is looked for; empty when unknown.
+std::string WorkingFolder();
+
 }  // namespace devinfo
 
 #endif  // TOOLS_DEVINFO_DEVINFO_HOST_H_

@@ -1,5 +1,9 @@
 // On Linux the layer runs over the simulated machine and the file
 // substitute; the options are those of every Linux host of ours.
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <vector>
 
 #include "platform/dialog/host_options.h"
@@ -11,6 +15,9 @@ namespace devinfo {
 namespace {
 
 const char kProgram[] = "devinfo";
+
+// The machine file's name without its folders; empty for the built-in one.
+std::string machineName;
 
 }  // namespace
 
@@ -26,6 +33,10 @@ HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* erro
   if (!options.machineFile.empty() && !sim::LoadMachineFile(options.machineFile, error)) {
     return HostSetUp::kFailed;
   }
+  // A report names no path of the user's, so only the file's own name is kept.
+  const std::string& file = options.machineFile;
+  const size_t slash = file.find_last_of('/');
+  machineName = slash == std::string::npos ? file : file.substr(slash + 1);
   const std::string wanted =
       options.windowsDir.empty() ? dlghost::DefaultWindowsDirectory() : options.windowsDir;
   std::string windowsDir;
@@ -44,6 +55,20 @@ std::string HostSynopsis() {
 std::string HostOptionLines() {
   const std::string usage = dlghost::HostUsage(kProgram, false);
   return usage.substr(usage.find('\n') + 1);
+}
+
+std::string HostPlatform() {
+  return "Linux, simulated machine: " +
+         (machineName.empty() ? std::string("the built-in one") : "machine file " + machineName);
+}
+
+std::string WorkingFolder() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 }  // namespace devinfo

@@ -1,7 +1,15 @@
 // devinfo: starts the enumeration layer through its public functions and
-// reports what it finds, as text or (--json) as one JSON object.
+// reports what it finds, as text or (--json) as one JSON object; with
+// --explain, what the setup dialog offers and why; with --report FILE, a
+// file for a bug report.
 #include <cstdio>
 #include <string>
+
+#include "devinfo_version.h"
+#include "platform/platform.h"
+#include "tools/devinfo/bug_report.h"
+#include "tools/devinfo/cache_summary.h"
+#include "tools/devinfo/setup_check.h"
 
 #include "tools/devinfo/devinfo_host.h"
 #include "tools/devinfo/devinfo_options.h"
@@ -15,6 +23,37 @@ constexpr int kExitReported = 0;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
 
+// The viewer reads through the standard library, which on Linux knows no
+// backslash as a separator.
+#ifdef _WIN32
+const char kCacheInWindowsDir[] = "\\d3dx.dat";
+#else
+const char kCacheInWindowsDir[] = "/d3dx.dat";
+#endif
+
+std::string WindowsDirectory() {
+  char buffer[MAX_PATH + 1];
+  const UINT length = GetWindowsDirectoryA(buffer, sizeof(buffer));
+  return length == 0 || length >= sizeof(buffer) ? std::string() : std::string(buffer, length);
+}
+
+std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupFileCheck& setup) {
+  devinfo::BugReportParts parts;
+  parts.version = DEVINFO_VERSION;
+  parts.platform = devinfo::HostPlatform();
+  parts.windowsDir = WindowsDirectory();
+  parts.workingFolder = devinfo::WorkingFolder();
+  parts.explanation = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
+  parts.setupLines = setup.lines;
+  if (parts.windowsDir.empty()) {
+    parts.cache = "  no Windows directory, so no d3dx.dat\n";
+  } else {
+    parts.cache =
+        devinfo::CacheSummary(cache_view::LoadFileReadOnly(parts.windowsDir + kCacheInWindowsDir));
+  }
+  return devinfo::BugReportText(parts);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,6 +63,11 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? kExitReported : kExitOutputFailed;
   }
   std::string error;
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "devinfo: %s\n(devinfo --help lists the options)\n",
+                 options.error.c_str());
+    return kExitUsage;
+  }
   const devinfo::HostSetUp setUp = devinfo::SetUpHost(options.hostArguments, &error);
   if (setUp != devinfo::HostSetUp::kReady) {
     // The options are worth a look only when they were what was wrong.
@@ -34,8 +78,28 @@ int main(int argc, char** argv) {
   }
 
   const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
-  const std::string text =
-      options.json ? devinfo::JsonText(devinfo::ReportJson(report)) : devinfo::ReportText(report);
+  const bool explain = options.explain || !options.reportFile.empty();
+  const devinfo::SetupFileCheck setup =
+      explain ? devinfo::CheckSetupFile() : devinfo::SetupFileCheck();
+  if (!options.reportFile.empty()) {
+    if (!devinfo::WriteBugReport(options.reportFile, BugReport(report, setup), &error)) {
+      std::fprintf(stderr, "devinfo: %s\n", error.c_str());
+      return kExitOutputFailed;
+    }
+    return kExitReported;
+  }
+  std::string text;
+  if (options.json && options.explain) {
+    nlohmann::ordered_json json = devinfo::ExplainedReportJson(report);
+    json["setupFile"] = devinfo::SetupCheckJson(setup);
+    text = devinfo::JsonText(json);
+  } else if (options.json) {
+    text = devinfo::JsonText(devinfo::ReportJson(report));
+  } else if (options.explain) {
+    text = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
+  } else {
+    text = devinfo::ReportText(report);
+  }
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written) {
     std::fprintf(stderr, "devinfo: the report could not be written\n");

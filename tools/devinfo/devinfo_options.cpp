@@ -10,27 +10,43 @@ Options ParseOptions(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--explain") {
+      options.explain = true;
+    } else if (argument == "--report") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        options.error = "--report needs a file";
+      } else {
+        options.reportFile = argv[++i];
+      }
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else {
       options.hostArguments.push_back(argument);
     }
   }
+  if (options.error.empty() && !options.reportFile.empty() && options.json) {
+    options.error = "--report writes text and takes no --json";
+  }
   return options;
 }
 
 std::string Usage() {
-  return "usage: devinfo [--json]" + HostSynopsis() +
+  return "usage: devinfo [--json] [--explain] [--report FILE]" + HostSynopsis() +
          "\n"
          "Starts the Direct3D device enumeration layer and reports every device it\n"
          "finds with its description and its two display mode lists, and which device\n"
          "each request (D3DX_DEFAULT and the five hardware levels) maps to.\n"
-         "  --json              print one JSON object instead of text\n" +
+         "  --json              print one JSON object instead of text\n"
+         "  --explain           say for every driver report, device and mode whether\n"
+         "                      the setup dialog offers it and why not, and whether\n"
+         "                      setup.cfg in the working folder still matches\n"
+         "  --report FILE       write a report to attach to a bug report into FILE:\n"
+         "                      version, platform, the explanation, d3dx.dat, setup.cfg\n" +
          HostOptionLines() +
          "  --help              print this text\n"
          "Exit status: 0 when the layer was asked (a layer that could not be built is\n"
-         "reported, with its failure code), 1 when the output could not be written,\n"
-         "2 for wrong options or a host that could not be set up.\n";
+         "reported, with its failure code), 1 when the output or the report file could\n"
+         "not be written, 2 for wrong options or a host that could not be set up.\n";
 }
 
 }  // namespace devinfo

@@ -44,10 +44,11 @@ using test_support::ReadFileText;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Runs devinfo in the scratch folder, its working folder.
 ProgramRun RunDevinfo(const ScratchFolder& scratch, const std::string& arguments) {
   const fs::path err = scratch.path() / "stderr.txt";
-  const std::string command =
-      Quoted(DEVINFO_PROGRAM) + " " + arguments + " 2>" + Quoted(err.string());
+  const std::string command = "cd " + Quoted(scratch.path().string()) + " && " +
+                              Quoted(DEVINFO_PROGRAM) + " " + arguments + " 2>" + Quoted(err.string());
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -63,6 +64,11 @@ ProgramRun RunDevinfo(const ScratchFolder& scratch, const std::string& arguments
 }
 
 // The machine files of tests/machines, by name, and the built-in machine.
+std::string MachineArguments(const ScratchFolder& scratch, const std::string& machine) {
+  return "--windows-dir " + Quoted((scratch.path() / "windows").string()) + " --machine " +
+         Quoted((kMachines / (machine + ".json")).string());
+}
+
 std::vector<std::string> MachineNames() {
   std::vector<std::string> names = {kBuiltIn};
   for (const fs::directory_entry& entry : fs::directory_iterator(kMachines)) {
@@ -183,6 +189,246 @@ TEST(DevinfoTest, RefusesBadOptionsAndMachinesWithAReasonAndReportsNothing) {
   }
   EXPECT_FALSE(fs::exists(scratch.path() / "windows" / "d3dx.dat"))
       << "the layer ran although the host was refused";
+}
+
+// Each reason the dialog or the layer has for leaving something out, on the
+// machine that shows it, as --explain --json gives it.
+TEST(DevinfoExplainTest, JsonSaysForEachReportDeviceAndModeWhetherAndWhyNotOffered) {
+  struct Case {
+    const char* machine;
+    const char* pointer;  // JSON pointer of the member that holds "offered"
+    bool offered;
+    const char* reason;  // a part of the reason; "" when offered
+  };
+  const Case cases[] = {
+      {"builtin_default", "/drivers/0", true, ""},
+      {"builtin_default", "/devices/0", false, "the null device; the dialog lists only hardware"},
+      {"builtin_default", "/devices/2", false, "a software rasterizer; the dialog lists only hardware"},
+      {"builtin_default", "/devices/2/modeOffers/10", false, "its device is not listed"},
+      {"builtin_default", "/devices/4/modeOffers/10", true, ""},
+      {"builtin_default", "/devices/4/modeOffers/0", false, "not one of the game's six modes"},
+      {"explain_many_devices", "/devices/31", true, ""},
+      {"explain_many_devices", "/devices/32", false, "beyond the first 32 devices"},
+      {"explain_many_devices", "/drivers/0", false, "its hardware devices are beyond the first 32"},
+      {"explain_many_devices", "/drivers/1", true, ""},
+      {"explain_many_modes", "/devices/0/modeOffers/0", true, ""},
+      {"explain_many_modes", "/devices/0/modeOffers/65", false, "beyond the first 64 modes"},
+      {"two_adapters", "/drivers/1", false, "merged into report 0, an earlier report of the same adapter"},
+      {"skipped_drivers", "/drivers/1", false,
+       "the driver could not be created (DirectDrawCreateEx returned 0x887601FF)"},
+      {"skipped_drivers", "/drivers/2", false,
+       "identifier could not be read (GetDeviceIdentifier returned 0x80004005)"},
+      {"setup_software_only", "/drivers/0", false, "Direct3D reports no hardware device"},
+      {"enumerate_failed", "/drivers/0", false, "DirectDrawEnumerateExA returned 0x80004005"},
+      {"explain_report_failed", "/drivers/1", false,
+       "it failed (QueryInterface returned 0x80004002), and with it the layer's whole device list"},
+      {"explain_report_failed", "/drivers/0", false, "report 1 failed"},
+      {"explain_layer_failed", "/drivers/0", false, "the layer could not be built: 0x88760091"},
+  };
+  const ScratchFolder scratch("devinfo_test");
+  std::string lastMachine;
+  Json report;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + c.pointer);
+    if (c.machine != lastMachine) {
+      lastMachine = c.machine;
+      fs::remove_all(scratch.path() / "windows");
+      const std::string arguments =
+          lastMachine == kBuiltIn ? "--windows-dir " + Quoted((scratch.path() / "windows").string())
+                                  : MachineArguments(scratch, lastMachine);
+      const ProgramRun run = RunDevinfo(scratch, "--explain --json " + arguments);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      report = Json::parse(run.out);
+    }
+    const Json& entry = report.at(Json::json_pointer(c.pointer));
+    EXPECT_EQ(entry.at("offered"), c.offered) << entry.dump();
+    if (c.offered) {
+      EXPECT_FALSE(entry.contains("reason")) << entry.dump();
+    } else {
+      EXPECT_NE(entry.value("reason", "").find(c.reason), std::string::npos)
+          << entry.dump();
+    }
+  }
+}
+
+TEST(DevinfoExplainTest, JsonKeepsThePlainReportAndTextGroupsModesByReason) {
+  const ScratchFolder scratch("devinfo_test");
+  const ProgramRun plain = RunDevinfo(scratch, "--json " + MachineArguments(scratch, "explain_many_modes"));
+  const ProgramRun explained =
+      RunDevinfo(scratch, "--json --explain " + MachineArguments(scratch, "explain_many_modes"));
+  ASSERT_EQ(explained.exitCode, 0) << explained.err;
+  Json json = Json::parse(explained.out);
+  EXPECT_EQ(json.at("summary"), "The layer was built with 1 device; the dialog offers 1.");
+  EXPECT_EQ(json.at("drivers").size(), 1u);
+  EXPECT_EQ(json.at("devices").at(0).at("modeOffers").size(), 66u);
+  // Without the explanation's members it is the plain report, member for member.
+  for (const char* member : {"summary", "drivers", "setupFile"}) json.erase(member);
+  for (Json& device : json.at("devices")) {
+    for (const char* member : {"offered", "reason", "modeOffers"}) device.erase(member);
+  }
+  EXPECT_EQ(json.dump(), Json::parse(plain.out).dump());
+
+  const ProgramRun text = RunDevinfo(scratch, "--explain " + MachineArguments(scratch, "explain_many_modes"));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const char* expectedLines[] = {
+      "What the setup dialog offers\nThe layer was built with 1 device; the dialog offers 1.\n",
+      "  report 0: Primary Display Driver (no GUID, monitor 0)\n    offered\n",
+      "  device 0: Primary Display Driver \\ Display HAL\n    offered\n"
+      "    modes offered:\n      512x384x16 (mode 0)\n",
+      "    modes not offered, not one of the game's six modes:\n      513x100x16 (mode 1), ",
+      "    modes not offered, beyond the first 64 modes of the device's list, which are all the "
+      "dialog looks at:\n      576x100x16 (mode 64), 640x480x16 (mode 65)\n",
+  };
+  for (const char* line : expectedLines) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text.out;
+  }
+}
+
+TEST(DevinfoReportTest, FileHoldsVersionPlatformExplanationAndCacheAndNamesNoOtherPath) {
+  const ScratchFolder scratch("devinfo_test");
+  const std::string arguments = MachineArguments(scratch, "explain_many_modes");
+  // The first run writes d3dx.dat; the report of the second describes it.
+  ASSERT_EQ(RunDevinfo(scratch, arguments).exitCode, 0);
+  const ProgramRun run = RunDevinfo(scratch, "--report bug.txt " + arguments);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  const std::string text = ReadFileText(scratch.path() / "bug.txt");
+  const std::string windows = (scratch.path() / "windows").string();
+  const char* expectedLines[] = {
+      "devinfo 1.0.0 report\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
+      "\n== Setup dialog ==\nWhat the setup dialog offers\nThe layer was built with 1 device;",
+      "      576x100x16 (mode 64), 640x480x16 (mode 65)\n",
+      "\n== d3dx.dat in the Windows directory ==\n",
+      "; the header is valid\n",
+      "  damage: none found\n",
+  };
+  for (const char* line : expectedLines) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text;
+  }
+  EXPECT_NE(text.find("Windows directory: " + windows + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Working folder: " + scratch.path().string() + "\n"), std::string::npos) << text;
+  // The machine file's folder is named nowhere, nor the report's own name.
+  EXPECT_EQ(text.find(kMachines.string()), std::string::npos) << text;
+  EXPECT_EQ(text.find("bug.txt"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(scratch.path() / "bug.txt.new"));
+}
+
+TEST(DevinfoReportTest, WritesOnlyIntoAFileOfItsOwnAndFailsClearly) {
+  const ScratchFolder scratch("devinfo_test");
+  const std::string arguments = MachineArguments(scratch, "one_adapter");
+  // A report name that is a link to a stranger's file, and a link planted
+  // under the name of the new file: neither target is written.
+  const fs::path stranger = scratch.path() / "stranger.txt";
+  const fs::path planted = scratch.path() / "planted.txt";
+  ASSERT_TRUE(test_support::WriteFileText(stranger, "stranger's"));
+  ASSERT_TRUE(test_support::WriteFileText(planted, "planted"));
+  fs::create_symlink(stranger, scratch.path() / "linked.txt");
+  fs::create_symlink(planted, scratch.path() / "linked.txt.new");
+  const ProgramRun linked = RunDevinfo(scratch, "--report linked.txt " + arguments);
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_EQ(ReadFileText(stranger), "stranger's");
+  EXPECT_EQ(ReadFileText(planted), "planted");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scratch.path() / "linked.txt")));
+  EXPECT_EQ(ReadFileText(scratch.path() / "linked.txt").rfind("devinfo 1.0.0 report\n", 0), 0u);
+
+  struct Case {
+    std::string arguments;
+    std::string message;
+    int exitCode;
+  };
+  fs::create_directory(scratch.path() / "folder");
+  const Case cases[] = {
+      {"--report missing/bug.txt " + arguments,
+       "devinfo: cannot write the report to missing/bug.txt: its folder does not exist", 1},
+      {"--report folder " + arguments, "devinfo: cannot write the report to folder: ", 1},
+      {"--report", "devinfo: --report needs a file\n", 2},
+      {"--json --report bug.txt " + arguments, "devinfo: --report writes text and takes no --json\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = RunDevinfo(scratch, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "folder"));
+  EXPECT_FALSE(fs::exists(scratch.path() / "folder.new"));
+  EXPECT_FALSE(fs::exists(scratch.path() / "bug.txt"));
+}
+
+// The choice the built-in machine's dialog would write: its T&L HAL device,
+// 640x480x16 and its first sound device.
+const char kBuiltInChoice[] =
+    "D3DDRIVER:   [4] Primary Display Driver \\ Microsoft Direct3D Hardware Transform and "
+    "Lighting acceleration capable device\n"
+    "MODE:        [16] 640x480x16\n"
+    "SOUNDDRIVER: [0] Primary Sound Driver\n";
+
+TEST(DevinfoExplainTest, SaysWhichChoicesOfSetupCfgStillMatch) {
+  struct Case {
+    const char* what;
+    const char* file;  // null: no setup.cfg
+    const char* machine;
+    const char* expectedJson;
+    const char* expectedText;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, kBuiltIn, R"({"state": "missing"})",
+       "\nsetup.cfg in the working folder: none\n"},
+      {"every choice matches", kBuiltInChoice, kBuiltIn,
+       R"({"state": "read",
+           "driver": {"handle": 4, "name": "Primary Display Driver \\ Microsoft Direct3D Hardware Transform and Lighting acceleration capable device",
+                      "matches": true, "resolvedHandle": 4},
+           "mode": {"index": 16, "mode": [640, 480, 16], "matches": true},
+           "sound": {"position": 0, "name": "Primary Sound Driver", "matches": true}})",
+       "  mode [16] 640x480x16: matches\n  sound [0] Primary Sound Driver: matches\n"},
+      {"another machine", kBuiltInChoice, "explain_many_modes",
+       R"({"state": "read",
+           "driver": {"handle": 4, "name": "Primary Display Driver \\ Microsoft Direct3D Hardware Transform and Lighting acceleration capable device",
+                      "matches": false, "reason": "device gone", "resolvedHandle": 0},
+           "mode": {"index": 16, "mode": [640, 480, 16], "matches": true},
+           "sound": {"position": 0, "name": "Primary Sound Driver", "matches": false,
+                     "reason": "sound device gone"}})",
+       "does not match: device gone; the game would start device 0 (Primary Display Driver \\ "
+       "Display HAL) instead\n  mode [16] 640x480x16: matches, now as mode 65; the setup dialog "
+       "would not offer that mode\n"},
+      {"damaged file", "MODE: [1] 1x1x1\n", kBuiltIn,
+       R"({"state": "damaged",
+           "error": "not as the setup program writes it: line 1, column 1: expected \"D3DDRIVER:   [\""})",
+       "setup.cfg in the working folder: not as the setup program writes it: line 1, column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder scratch("devinfo_test");
+    if (c.file != nullptr) {
+      ASSERT_TRUE(test_support::WriteFileText(scratch / "setup.cfg", c.file));
+    }
+    const std::string arguments =
+        std::string(c.machine) == kBuiltIn
+            ? "--windows-dir " + Quoted((scratch.path() / "windows").string())
+            : MachineArguments(scratch, c.machine);
+    const ProgramRun json = RunDevinfo(scratch, "--explain --json " + arguments);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(Json::parse(json.out).at("setupFile").dump(), Json::parse(c.expectedJson).dump());
+    const ProgramRun text = RunDevinfo(scratch, "--explain " + arguments);
+    EXPECT_NE(text.out.find(c.expectedText), std::string::npos) << text.out;
+  }
+}
+
+TEST(DevinfoReportTest, FileQuotesSetupCfgAndSaysWhetherItMatches) {
+  const ScratchFolder scratch("devinfo_test");
+  ASSERT_TRUE(test_support::WriteFileText(scratch / "setup.cfg", kBuiltInChoice));
+  const ProgramRun run =
+      RunDevinfo(scratch, "--report bug.txt --windows-dir " + Quoted((scratch / "windows").string()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileText(scratch / "bug.txt");
+  EXPECT_NE(text.find("  sound [0] Primary Sound Driver: matches\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n== setup.cfg in the working folder ==\n  D3DDRIVER:   [4] Primary Display "
+                      "Driver \\ Microsoft"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  SOUNDDRIVER: [0] Primary Sound Driver\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Platform: Linux, simulated machine: the built-in one\n"), std::string::npos);
 }
 
 }  // namespace

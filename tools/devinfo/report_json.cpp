@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/devinfo/report_terms.h"
+#include "tools/devinfo/setup_explanation.h"
 
 namespace devinfo {
 namespace {
@@ -114,7 +115,47 @@ void Write(const Json& value, size_t indent, size_t column, std::string* out) {
   *out += "\n" + closing + "]";
 }
 
+// `offered`, and `reason` only when not offered.
+void AddOffer(const Offer& offer, Json* json) {
+  (*json)["offered"] = offer.offered;
+  if (!offer.offered) (*json)["reason"] = offer.reason;
+}
+
 }  // namespace
+
+Json ExplainedReportJson(const DeviceReport& report) {
+  const Explanation explanation = ExplainReport(report);
+  Json json = ReportJson(report);
+  json["summary"] = explanation.summary;
+  Json drivers = Json::array();
+  for (const DriverExplanation& driver : explanation.drivers) {
+    const DriverReportRecord& record = report.build.reports[driver.report];
+    Json entry = Json::object();
+    entry["report"] = driver.report;
+    entry["guid"] = record.hasGuid ? Json(GuidText(record.guid)) : Json(nullptr);
+    entry["description"] = record.description;
+    entry["monitor"] = MonitorNumber(record.monitor);
+    AddOffer(driver.offer, &entry);
+    drivers.push_back(std::move(entry));
+  }
+  json["drivers"] = std::move(drivers);
+  if (!explanation.driversComplete) json["driversComplete"] = false;
+  Json& devices = json["devices"];
+  for (size_t i = 0; i < explanation.devices.size(); ++i) {
+    const DeviceExplanation& device = explanation.devices[i];
+    AddOffer(device.offer, &devices[i]);
+    Json modes = Json::array();
+    for (const ModeExplanation& mode : device.modes) {
+      Json entry = Json::object();
+      entry["index"] = mode.index;
+      entry["mode"] = {mode.mode.width, mode.mode.height, mode.mode.bitsPerPixel};
+      AddOffer(mode.offer, &entry);
+      modes.push_back(std::move(entry));
+    }
+    devices[i]["modeOffers"] = std::move(modes);
+  }
+  return json;
+}
 
 Json ReportJson(const DeviceReport& report) {
   Json json = Json::object();

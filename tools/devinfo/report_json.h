@@ -17,6 +17,15 @@ namespace devinfo {
 
 nlohmann::ordered_json ReportJson(const DeviceReport& report);
 
+// devinfo --explain --json: the report above, and after its members
+//   "summary", "drivers": [{"report", "guid" (null for none), "description",
+//   "monitor", "offered", ["reason"]}...], ["driversComplete": false,]
+// and in each device "offered", ["reason",] "modeOffers": [{"index",
+// "mode": [w, h, bpp], "offered", ["reason"]}...] for its plain list. A
+// reason is there only when the dialog does not offer the thing. devinfo
+// adds "setupFile" last (setup_check.h).
+nlohmann::ordered_json ExplainedReportJson(const DeviceReport& report);
+
 // The JSON text of `value` for people as well as programs: a member or an
 // object per line, indented by two, and arrays of numbers and of short
 // arrays packed into lines of at most 100 columns. Text that is not UTF-8

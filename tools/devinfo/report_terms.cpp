@@ -47,6 +47,27 @@ std::string RequestName(DWORD value) { return NameIn(kRequestNames, value); }
 
 std::string ResultName(HRESULT result) { return NameIn(kResultNames, result); }
 
+std::string CodeText(HRESULT result) {
+  const std::string name = ResultName(result);
+  const std::string hex = HexCode(static_cast<uint32_t>(result));
+  return name.empty() ? hex : hex + " (" + name + ")";
+}
+
+std::string Printable(const std::string& text) {
+  std::string printable;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      printable += escaped;
+    } else {
+      printable += c;
+    }
+  }
+  return printable;
+}
+
 std::string HexCode(uint32_t value) {
   char text[11];
   std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(value));

@@ -19,6 +19,14 @@ std::string RequestName(DWORD value);
 // any other (a platform code is passed on unchanged by the layer).
 std::string ResultName(HRESULT result);
 
+// "0xC8770BC5 (RESULT_DEVICE_LIST_FAILED)": the code with the layer's name
+// for it, when it has one.
+std::string CodeText(HRESULT result);
+
+// The text with each control character written as \xNN, so that a driver's
+// text cannot move the cursor or change a terminal's state.
+std::string Printable(const std::string& text);
+
 // "0xC8770BBA": the code's 32 bits as eight upper-case hex digits.
 std::string HexCode(uint32_t value);
 

@@ -5,31 +5,15 @@
 #include <vector>
 
 #include "tools/devinfo/report_terms.h"
+#include "tools/devinfo/setup_explanation.h"
 
 namespace devinfo {
 namespace {
 
 constexpr size_t kWidth = 80;
 
-std::string CodeText(HRESULT result) {
-  const std::string name = ResultName(result);
-  const std::string hex = HexCode(static_cast<uint32_t>(result));
-  return name.empty() ? hex : hex + " (" + name + ")";
-}
-
 std::string PrintableName(const char (&name)[256]) {
-  std::string text;
-  for (const char* c = name; c != name + sizeof(name) && *c != '\0'; ++c) {
-    const unsigned char byte = static_cast<unsigned char>(*c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-      text += escaped;
-    } else {
-      text += *c;
-    }
-  }
-  return text;
+  return Printable(std::string(name, std::find(name, name + sizeof(name), '\0')));
 }
 
 std::string LevelText(DWORD level) {
@@ -71,7 +55,73 @@ std::string DeviceText(const DeviceEntry& device) {
   return text;
 }
 
+std::string ModeName(const VideoMode& mode) {
+  return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+         std::to_string(mode.bitsPerPixel);
+}
+
+std::string OfferText(const Offer& offer) {
+  return offer.offered ? "offered" : "not offered: " + offer.reason;
+}
+
+std::string DriverText(const DriverReportRecord& record, size_t index, const Offer& offer) {
+  std::string text = "  report " + std::to_string(index) + ": " + Printable(record.description) +
+                     " (" + (record.hasGuid ? GuidText(record.guid) : std::string("no GUID")) +
+                     ", monitor " + std::to_string(MonitorNumber(record.monitor)) + ")\n";
+  return text + "    " + OfferText(offer) + "\n";
+}
+
+// The modes of an offered device, grouped: those offered, then those not
+// offered by reason, each group in the order of the list.
+std::string ModesText(const DeviceExplanation& device) {
+  std::vector<std::string> reasons = {""};
+  for (const ModeExplanation& mode : device.modes) {
+    if (std::find(reasons.begin(), reasons.end(), mode.offer.reason) == reasons.end()) {
+      reasons.push_back(mode.offer.reason);
+    }
+  }
+  std::string text;
+  for (const std::string& reason : reasons) {
+    std::vector<std::string> items;
+    for (const ModeExplanation& mode : device.modes) {
+      if (mode.offer.reason != reason) continue;
+      items.push_back(ModeName(mode.mode) + " (mode " + std::to_string(mode.index) + ")");
+    }
+    if (reason.empty() && items.empty()) {
+      text += "    no mode offered\n";
+    } else if (reason.empty()) {
+      text += "    modes offered:\n" + PackLines(items, ", ", 6, kWidth) + "\n";
+    } else {
+      text += "    modes not offered, " + reason + ":\n" + PackLines(items, ", ", 6, kWidth) + "\n";
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string ExplanationText(const DeviceReport& report) {
+  const Explanation explanation = ExplainReport(report);
+  std::string text = "What the setup dialog offers\n" + explanation.summary + "\n";
+  text += "\nDirectDraw driver reports (" + std::to_string(explanation.drivers.size()) + "):\n";
+  if (explanation.drivers.empty()) text += "  none\n";
+  for (const DriverExplanation& driver : explanation.drivers) {
+    text += DriverText(report.build.reports[driver.report], driver.report, driver.offer);
+  }
+  if (!explanation.driversComplete) {
+    text += "  (the layer could not keep a record of every report)\n";
+  }
+  text += "\nDevices (" + std::to_string(explanation.devices.size()) + "):\n";
+  if (explanation.devices.empty()) text += "  none\n";
+  for (size_t i = 0; i < explanation.devices.size(); ++i) {
+    const DeviceExplanation& device = explanation.devices[i];
+    text += "  device " + std::to_string(device.handle) + ": " +
+            PrintableName(report.devices[i].description.name) + "\n    " +
+            OfferText(device.offer) + "\n";
+    if (device.offer.offered) text += ModesText(device);
+  }
+  return text;
+}
 
 std::string ReportText(const DeviceReport& report) {
   std::string text = "Devices: " + std::to_string(report.count) + "\n";

@@ -13,6 +13,10 @@ namespace devinfo {
 // driver's text cannot move the cursor or change the terminal's state.
 std::string ReportText(const DeviceReport& report);
 
+// devinfo --explain: every driver report, every device and each mode of an
+// offered device, with whether the setup dialog offers it and, if not, why.
+std::string ExplanationText(const DeviceReport& report);
+
 }  // namespace devinfo
 
 #endif  // TOOLS_DEVINFO_REPORT_TEXT_H_

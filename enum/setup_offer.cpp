@@ -1,0 +1,31 @@
+#include "enum/setup_offer.h"
+
+AllowedMode AllowedModeTable[kMaxAllowedModes] = {
+    {512, 384, 16, 0}, {512, 384, 32, 0}, {640, 480, 16, 0},
+    {640, 480, 32, 0}, {800, 600, 16, 0}, {800, 600, 32, 0},
+};
+int allowedModeCount = 6;
+
+bool IsAllowedMode(const VideoMode& mode) {
+  for (int i = 0; i < allowedModeCount; ++i) {
+    const AllowedMode& allowed = AllowedModeTable[i];
+    if (allowed.width == mode.width && allowed.height == mode.height &&
+        allowed.bitsPerPixel == mode.bitsPerPixel) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DeviceOffer SetupDeviceOffer(DWORD handle, DWORD hardwareLevel) {
+  if (handle >= static_cast<DWORD>(kMaxDescribedDevices)) return DeviceOffer::kBeyondDeviceLimit;
+  if (hardwareLevel != LEVEL_HW_RASTER && hardwareLevel != LEVEL_HW_TRANSFORM_LIGHTING) {
+    return DeviceOffer::kNotHardware;
+  }
+  return DeviceOffer::kListed;
+}
+
+ModeOffer SetupModeOffer(DWORD index, const VideoMode& mode) {
+  if (index >= static_cast<DWORD>(kMaxFetchedModes)) return ModeOffer::kBeyondModeLimit;
+  return IsAllowedMode(mode) ? ModeOffer::kListed : ModeOffer::kNotAllowed;
+}

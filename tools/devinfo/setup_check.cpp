@@ -1,0 +1,164 @@
+#include "tools/devinfo/setup_check.h"
+
+#include <cstring>
+
+#include "base/plain_file.h"
+#include "enum/setup_offer.h"
+#include "tools/devinfo/report_terms.h"
+
+namespace devinfo {
+namespace {
+
+// setup.cfg holds three lines; more is shown of a damaged file only as far
+// as it helps to see what is wrong.
+constexpr size_t kShownLines = 3;
+constexpr size_t kShownLineLength = 300;
+
+std::vector<std::string> FirstLines() {
+  static char bytes[D3DX_SETUP_FILE_MAX_SIZE];
+  DWORD size = 0;
+  std::vector<std::string> lines;
+  if (ReadPlainFile(D3DX_SETUP_FILE_NAME, bytes, sizeof(bytes), &size) != PlainFileRead::kRead) {
+    return lines;
+  }
+  std::string line;
+  for (DWORD i = 0; i < size && lines.size() < kShownLines; ++i) {
+    if (bytes[i] == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(Printable(line));
+      line.clear();
+    } else if (line.size() < kShownLineLength) {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty() && lines.size() < kShownLines) lines.push_back(Printable(line));
+  return lines;
+}
+
+std::string Name(const char* text) { return Printable(text); }
+
+std::string ModeText(DWORD width, DWORD height, DWORD depth) {
+  return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+}
+
+std::string Verdict(const char* mismatch, const std::string& matched) {
+  return mismatch == nullptr ? "matches" + matched : std::string("does not match: ") + mismatch;
+}
+
+}  // namespace
+
+SetupFileCheck CheckSetupFile() {
+  SetupFileCheck check;
+  check.result = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &check.choice, &check.parseError);
+  if (check.result != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
+      check.result != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+    check.lines = FirstLines();
+  }
+  if (SUCCEEDED(check.result)) {
+    check.result = D3DXResolveSetupChoice(check.choice, &check.resolution);
+    check.state = SUCCEEDED(check.result) ? SetupFileCheck::State::kResolved
+                                          : SetupFileCheck::State::kNotResolved;
+    // Resolving started the layer if nothing had; it is not left running.
+    D3DXUninitialize();
+  } else if (check.result == E_FAIL) {
+    check.state = SetupFileCheck::State::kDamaged;
+  } else if (check.result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+             check.result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+    check.state = SetupFileCheck::State::kMissing;
+  } else {
+    check.state = SetupFileCheck::State::kUnreadable;
+  }
+  return check;
+}
+
+std::string SetupCheckText(const SetupFileCheck& check) {
+  std::string text = "setup.cfg in the working folder: ";
+  switch (check.state) {
+    case SetupFileCheck::State::kMissing:
+      return text + "none\n";
+    case SetupFileCheck::State::kUnreadable:
+      return text + "cannot be read: " + CodeText(check.result) + "\n";
+    case SetupFileCheck::State::kDamaged:
+      return text + "not as the setup program writes it: line " +
+             std::to_string(check.parseError.line) + ", column " +
+             std::to_string(check.parseError.column) + ": " + Name(check.parseError.message) + "\n";
+    case SetupFileCheck::State::kNotResolved:
+      return text + "nothing matches, the layer reports no device: " + CodeText(check.result) +
+             "\n";
+    case SetupFileCheck::State::kResolved:
+      break;
+  }
+  const SetupChoice& choice = check.choice;
+  const SetupResolution& resolution = check.resolution;
+  text.pop_back();
+  text += "\n";
+  // What the game finds may still be what the dialog would not offer.
+  const bool deviceListed =
+      SetupDeviceOffer(resolution.device.handle, resolution.device.hardwareLevel) ==
+      DeviceOffer::kListed;
+  const bool modeListed =
+      resolution.modeOffered &&
+      SetupModeOffer(resolution.modeIndex, resolution.mode) == ModeOffer::kListed;
+  std::string device;
+  if (resolution.deviceMatch == SetupDeviceMatch::kName) {
+    device = ", now as device " + std::to_string(resolution.device.handle);
+  } else if (resolution.deviceMatch == SetupDeviceMatch::kDefault) {
+    device = "; the game would start device " + std::to_string(resolution.device.handle) + " (" +
+             Name(resolution.device.name) + ") instead";
+  }
+  text += "  driver [" + std::to_string(choice.deviceHandle) + "] " + Name(choice.deviceName) +
+          ": " + Verdict(D3DXDeviceMismatchText(resolution), "") + device +
+          (deviceListed ? "" : "; the setup dialog would not offer that device") + "\n";
+  text +=
+      "  mode [" + std::to_string(choice.modeIndex) + "] " +
+      ModeText(choice.width, choice.height, choice.bitsPerPixel) + ": " +
+      Verdict(D3DXModeMismatchText(resolution),
+              resolution.modeOffered && resolution.modeIndex != static_cast<DWORD>(choice.modeIndex)
+                  ? ", now as mode " + std::to_string(resolution.modeIndex)
+                  : "") +
+      (resolution.modeOffered && !modeListed ? "; the setup dialog would not offer that mode"
+                                             : "") +
+      "\n";
+  const std::string sound = choice.soundEnabled ? "[" + std::to_string(choice.soundPosition) +
+                                                      "] " + Name(choice.soundName)
+                                                : "[-1] DISABLED";
+  const bool disabled = resolution.soundMatch == SetupSoundMatch::kDisabled;
+  text += "  sound " + sound + ": " +
+          (disabled ? std::string("disabled, nothing to match")
+                    : Verdict(D3DXSoundMismatchText(resolution), "")) +
+          "\n";
+  return text;
+}
+
+nlohmann::ordered_json SetupCheckJson(const SetupFileCheck& check) {
+  using Json = nlohmann::ordered_json;
+  static const char* const kStates[] = {"missing", "unreadable", "damaged", "noDevice", "read"};
+  Json json = Json::object();
+  json["state"] = kStates[static_cast<int>(check.state)];
+  if (check.state == SetupFileCheck::State::kMissing) return json;
+  if (check.state != SetupFileCheck::State::kResolved) {
+    // The text's one line says it best; the JSON gives it whole.
+    const std::string line = SetupCheckText(check);
+    json["error"] = line.substr(line.find(": ") + 2, line.size() - line.find(": ") - 3);
+    return json;
+  }
+  const SetupResolution& resolution = check.resolution;
+  const auto part = [](Json entry, const char* mismatch) {
+    entry["matches"] = mismatch == nullptr;
+    if (mismatch != nullptr) entry["reason"] = mismatch;
+    return entry;
+  };
+  const SetupChoice& choice = check.choice;
+  json["driver"] = part({{"handle", choice.deviceHandle}, {"name", std::string(choice.deviceName)}},
+                        D3DXDeviceMismatchText(resolution));
+  json["driver"]["resolvedHandle"] = resolution.device.handle;
+  json["mode"] = part(
+      {{"index", choice.modeIndex}, {"mode", {choice.width, choice.height, choice.bitsPerPixel}}},
+      D3DXModeMismatchText(resolution));
+  json["sound"] =
+      part({{"position", choice.soundPosition}, {"name", std::string(choice.soundName)}},
+           D3DXSoundMismatchText(resolution));
+  return json;
+}
+
+}  // namespace devinfo
