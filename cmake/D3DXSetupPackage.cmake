@@ -23,9 +23,11 @@ endif()
 
 set(d3dx_package_targets
   d3dx d3dx_layer d3du_hel d3du_cache d3du_base d3du_pixel_formats d3du_platform d3du_warnings)
-# The public headers and every header they include.
+# The public headers and every header they include; a game writes its own
+# files (a screenshot, say) the way setup.exe writes setup.cfg.
 set(d3dx_package_headers
-  enum/d3dx.h enum/d3dx_setup.h base/d3dx_result.h base/hardware_levels.h platform/platform.h)
+  enum/d3dx.h enum/d3dx_setup.h base/d3dx_result.h base/hardware_levels.h base/file_replace.h
+  platform/platform.h)
 set(d3dx_package_dependencies "")
 if(NOT WIN32)
   list(APPEND d3dx_package_targets d3du_platform_linux d3du_sim d3du_excerpt)

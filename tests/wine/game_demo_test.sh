@@ -311,11 +311,7 @@ tests=(
 
 started=$SECONDS
 for test in "${tests[@]}"; do
-  if [ $# -gt 0 ]; then
-    wanted=0
-    for name in "$@"; do [ "${test%% *}" = "$name" ] && wanted=1; done
-    [ $wanted = 1 ] || continue
-  fi
+  test_wanted "$test" "$@" || continue
   echo "== game-demo under Wine: $test"
   failed_here=0
   $test

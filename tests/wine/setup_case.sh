@@ -80,3 +80,13 @@ require_wine_programs() {
   done
   command -v jq >/dev/null || { echo "$label: jq is missing (Debian package jq)" >&2; exit 1; }
 }
+
+# True when test $1 (a function name, then its arguments) is to run: it is
+# named among the further arguments, or none are given.
+test_wanted() {
+  local test=$1 name
+  shift
+  [ $# -eq 0 ] && return 0
+  for name in "$@"; do [ "${test%% *}" = "$name" ] && return 0; done
+  return 1
+}

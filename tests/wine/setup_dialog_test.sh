@@ -312,11 +312,7 @@ tests=(
 
 started=$SECONDS
 for test in "${tests[@]}"; do
-  if [ $# -gt 0 ]; then
-    wanted=0
-    for name in "$@"; do [ "${test%% *}" = "$name" ] && wanted=1; done
-    [ $wanted = 1 ] || continue
-  fi
+  test_wanted "$test" "$@" || continue
   echo "== setup dialog under Wine: $test"
   failed_here=0
   # Word splitting gives the test function and its arguments; the last

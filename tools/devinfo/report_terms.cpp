@@ -83,6 +83,10 @@ std::string GuidText(const GUID& guid) {
   return text;
 }
 
+std::string ModeText(DWORD width, DWORD height, DWORD bitsPerPixel) {
+  return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bitsPerPixel);
+}
+
 uint64_t MonitorNumber(HMONITOR monitor) { return reinterpret_cast<uintptr_t>(monitor); }
 
 std::string PackLines(const std::vector<std::string>& items, const std::string& separator,

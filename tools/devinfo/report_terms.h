@@ -33,6 +33,9 @@ std::string HexCode(uint32_t value);
 // "{84E63DE0-46AA-11CF-816F-0000C020156E}", upper case.
 std::string GuidText(const GUID& guid);
 
+// "640x480x16": a mode's width, height and bits per pixel.
+std::string ModeText(DWORD width, DWORD height, DWORD bitsPerPixel);
+
 // The monitor handle as the number it carries; 0 for none.
 uint64_t MonitorNumber(HMONITOR monitor);
 

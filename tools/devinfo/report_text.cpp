@@ -33,8 +33,7 @@ std::string ModeList(const std::string& label, const std::vector<VideoMode>& mod
   if (modes.empty()) return text + ": none\n";
   std::vector<std::string> items;
   for (const VideoMode& mode : modes) {
-    std::string item = std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
-                       std::to_string(mode.bitsPerPixel);
+    std::string item = ModeText(mode.width, mode.height, mode.bitsPerPixel);
     if (withRefresh) item += "@" + std::to_string(mode.refreshRate);
     items.push_back(item);
   }
@@ -53,11 +52,6 @@ std::string DeviceText(const DeviceEntry& device) {
   text += ModeList("modes", device.modes, false);
   text += ModeList("modes with refresh", device.modesWithRefresh, true);
   return text;
-}
-
-std::string ModeName(const VideoMode& mode) {
-  return std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
-         std::to_string(mode.bitsPerPixel);
 }
 
 std::string OfferText(const Offer& offer) {
@@ -85,7 +79,8 @@ std::string ModesText(const DeviceExplanation& device) {
     std::vector<std::string> items;
     for (const ModeExplanation& mode : device.modes) {
       if (mode.offer.reason != reason) continue;
-      items.push_back(ModeName(mode.mode) + " (mode " + std::to_string(mode.index) + ")");
+      const VideoMode& m = mode.mode;
+      items.push_back(ModeText(m.width, m.height, m.bitsPerPixel) + " (mode " + std::to_string(mode.index) + ")");
     }
     if (reason.empty() && items.empty()) {
       text += "    no mode offered\n";

@@ -37,10 +37,6 @@ std::vector<std::string> FirstLines() {
 
 std::string Name(const char* text) { return Printable(text); }
 
-std::string ModeText(DWORD width, DWORD height, DWORD depth) {
-  return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-}
-
 std::string Verdict(const char* mismatch, const std::string& matched) {
   return mismatch == nullptr ? "matches" + matched : std::string("does not match: ") + mismatch;
 }

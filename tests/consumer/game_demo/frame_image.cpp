@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_replace.h"
+
 namespace {
 
 // Where a colour channel lies in a pixel and how many bits it has.
@@ -114,32 +116,7 @@ std::string PixelText(const FrameImage& image, int x, int y) {
 
 HRESULT WriteBmpFile(const std::string& path, const FrameImage& image) {
   const std::vector<uint8_t> bytes = EncodeBmp(image);
-  // The process id keeps two games writing beside each other apart; a name
-  // left by an ended run of the same id is refused by CREATE_NEW, never
-  // reused.
-  const std::string newPath = path + "." + std::to_string(GetCurrentProcessId()) + ".new";
-  HANDLE file = CreateFileA(newPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  DWORD put = 0;
-  // A full disk shows in any of the write, the flush or the close.
-  bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-                 put == bytes.size();
-  DWORD error = written ? 0 : GetLastError();
-  if (written && !FlushFileBuffers(file)) {
-    written = false;
-    error = GetLastError();
-  }
-  if (!CloseHandle(file) && written) {
-    written = false;
-    error = GetLastError();
-  }
-  if (written && !MoveFileExA(newPath.c_str(), path.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    written = false;
-    error = GetLastError();
-  }
-  if (written) return S_OK;
-  DeleteFileA(newPath.c_str());
+  DWORD error = 0;
+  if (ReplaceFileContents(path.c_str(), bytes.data(), bytes.size(), &error)) return S_OK;
   return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
