@@ -26,6 +26,18 @@ if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i
       ${PROJECT_SOURCE_DIR}/tests/wine/run_under_wine.sh ${CMAKE_BINARY_DIR}/wine-tests)
 endif()
 
+# One Wine session lasts from before the first Windows test to after the
+# last: a session that ended by itself between two tests would kill the
+# next one as it started. CTest runs the two around any selection of tests.
+set(D3DU_TEST_FIXTURES "")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME WineSession.Begin COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --begin-session)
+  add_test(NAME WineSession.End COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --end-session)
+  set_tests_properties(WineSession.Begin PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 300)
+  set_tests_properties(WineSession.End PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 60)
+  set(D3DU_TEST_FIXTURES FIXTURES_REQUIRED wine_session)
+endif()
+
 # d3du_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT seconds])
 # One test program; each of its tests is registered with CTest under its own
 # name and a timeout, so a hang fails instead of stalling the run.
@@ -41,7 +53,7 @@ function(d3du_add_test name)
   elseif(CMAKE_CROSSCOMPILING_EMULATOR)
     # Listing the tests needs the emulator, so it waits for the test run:
     # building never needs Wine.
-    gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} DISCOVERY_TIMEOUT 120
-                         DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${D3DU_TEST_FIXTURES}
+                         DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

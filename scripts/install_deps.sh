@@ -73,6 +73,15 @@ fi
 # that runs 32-bit programs; where either is missing the x86_64 tests still
 # run, and the i686 ones say why they were skipped. A kernel without 32-bit
 # programs gets no 32-bit packages: some 360 of them that could never run.
+# Without its own OpenGL the 32-bit Wine quietly falls back to a renderer
+# without 3D, another platform than the 64-bit one measures
+# (tests/wine/same_platform_check.sh stops the tests where it does).
+wine32_packages=(
+  wine32:i386
+  libgl1:i386
+  libglx-mesa0:i386
+  libgl1-mesa-dri:i386
+)
 if [ "$wine32" = 1 ]; then
   source "$(dirname "$0")/wine/wine_env.sh"
   if ! kernel_runs_i386; then
@@ -81,9 +90,9 @@ if [ "$wine32" = 1 ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       dpkg --add-architecture i386 2>/dev/null || true
     fi
-    find_missing wine32:i386
+    find_missing "${wine32_packages[@]}"
     if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
-      echo "Could not install wine32:i386: the i686 tests under Wine will be skipped" >&2
+      echo "Could not install ${missing[*]}: the i686 tests under Wine will be skipped or fail" >&2
     fi
   fi
 fi

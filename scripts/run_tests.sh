@@ -30,6 +30,10 @@ D3DU_WINE_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/d3du-wine-template.XXXXXX")
 export D3DU_WINE_TEMPLATE
 trap 'rm -rf "$D3DU_WINE_TEMPLATE"' EXIT
 for preset in mingw64 mingw32; do
+  if [ "$preset" = mingw32 ]; then
+    echo "== mingw64 and mingw32: the same platform under both of Wine's loaders"
+    tests/wine/same_platform_check.sh build/mingw64 build/mingw32
+  fi
   echo "== $preset: tests under Wine"
   tests/wine/run_wine_tests.sh "build/$preset" build/dev
   echo "== $preset: setup.exe driven under Wine"

@@ -142,6 +142,54 @@ wine_prefix_from_template() {
     done
 }
 
+# A Wine session of prefix folder $1 that does not end by itself. Left to
+# itself, wineserver ends a session a few seconds after its last program:
+# it tells Wine's own background programs to stop, refuses new programs and
+# two seconds later kills every program still there. A program started in
+# that window dies before its first line, with nothing said; a session that
+# stays up until wine_session_end removes the window. True when a session
+# runs; prints on standard error what failed otherwise.
+wine_session_begin() {
+  local dir=$1 status=0 log
+  log=$(mktemp "${TMPDIR:-/tmp}/wine-session.XXXXXX") || return 1
+  # Exit 0: started here; 2: one runs already (ours, persistent as well).
+  wine_session_env "$dir" "${WINE64%/*}/wineserver" -p </dev/null >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    # Wine's background programs start with the session's first program and
+    # inherit its output; this one writes to nowhere, so no caller waits on
+    # them, and the prefix's start-up work is done before any test.
+    wine_session_env "$dir" "$WINE64" cmd.exe /c exit </dev/null >>"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || echo "wine_env: starting Wine's session programs in $dir/prefix (wine64 cmd.exe /c exit) failed with status $status" >&2
+  elif [ "$status" -eq 2 ]; then
+    status=0
+  else
+    echo "wine_env: starting the Wine session of $dir/prefix (wineserver -p) failed with status $status" >&2
+  fi
+  if [ "$status" -ne 0 ] && [ -s "$log" ]; then
+    echo "wine_env: Wine printed:" >&2
+    sed 's/^/  /' "$log" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
+# Ends the session of prefix folder $1, if one runs, and waits until it has
+# gone, so that the next program meets either no session or a new one.
+wine_session_end() {
+  wine_session_env "$1" "${WINE64%/*}/wineserver" -k </dev/null >/dev/null 2>&1
+  wine_session_env "$1" "${WINE64%/*}/wineserver" -w </dev/null >/dev/null 2>&1
+  return 0
+}
+
+# Runs a command with the environment of prefix folder $1 and no display:
+# for programs that open no window.
+wine_session_env() {
+  local dir=$1
+  shift
+  env -u DISPLAY HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+}
+
 # The prefix's Windows directory, where d3dx.dat lands.
 wine_windows_dir() {
   printf '%s\n' "$1/prefix/drive_c/windows"
