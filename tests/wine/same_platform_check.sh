@@ -26,7 +26,7 @@ for build in "$1" "$2"; do
   program=$build/tools/devinfo/devinfo.exe
   arch=$(wine_program_arch "$program") || { echo "FAIL: $program is not a built Windows program" >&2; exit 1; }
   if ! wine_can_run "$arch"; then
-    echo "SKIPPED: the same platform for x86_64 and $arch under Wine: $WINE_SKIP_REASON"
+    echo "SKIPPED: the same platform under Wine for the builds of $1 and $2 ($arch): $WINE_SKIP_REASON"
     exit 0
   fi
   programs+=("$(cd "${program%/*}" && pwd)/${program##*/}")
