@@ -93,5 +93,9 @@ DWORD WINAPI GetLastError(void);
 DWORD WINAPI GetCurrentProcessId(void);
 void WINAPI SetLastError(DWORD errorCode);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
+// Makes one folder (the one above must exist), private to its user; fails
+// with ERROR_ALREADY_EXISTS when the name is taken, by a folder or anything
+// else.
+BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
 
 #endif  // PLATFORM_LINUX_WIN32_FILE_H_
