@@ -44,7 +44,7 @@ for program in "${programs[@]}"; do names+=("${program##*/}"); done
 
 # The version devinfo --report names: the one source of every file's.
 (cd "$work" && wine_run "$work" devinfo.exe --report report.txt) >/dev/null 2>&1
-version=$(sed -n '1s/^devinfo \([0-9.]*\) report$/\1/p' "$work/report.txt" 2>/dev/null)
+version=$(tr -d '\r' <"$work/report.txt" 2>/dev/null | sed -n '1s/^devinfo \([0-9.]*\) report$/\1/p')
 [ -n "$version" ] || fail "devinfo --report names no version"
 
 (cd "$work" && wine_run "$work" program_resources.exe "${names[@]}") >"$work/facts.txt" 2>&1 ||
