@@ -113,20 +113,64 @@ void PrintActivationContext(const char* file) {
     Missing(file, "run level", GetLastError());
   }
 
-  alignas(8) char buffer[1024];
-  SIZE_T needed = 0;
+  // Two layouts of the answer exist: the first systems that knew the
+  // query gave {GUID Id; DWORD Type} per element after a DWORD count;
+  // Windows 10 and Wine 8 add a ULONGLONG MaxVersionTested, which aligns
+  // the array to 8 and makes each element 32 bytes. The toolchain's header
+  // has only the first, so read as that, Wine's answer looks empty; the
+  // size written tells which one came back.
+  alignas(8) unsigned char buffer[1024];
+  SIZE_T written = 0;
   if (QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, buffer,
-                   sizeof(buffer), &needed)) {
-    const auto* compatibility =
-        reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION*>(buffer);
-    for (DWORD i = 0; i < compatibility->ElementCount; ++i) {
-      const COMPATIBILITY_CONTEXT_ELEMENT& element = compatibility->Elements[i];
-      if (element.Type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) {
-        Fact(file, "supported OS", GuidText(element.Id));
+                   sizeof(buffer), &written) &&
+      written >= sizeof(DWORD) && written <= sizeof(buffer)) {
+    DWORD count = 0;
+    std::memcpy(&count, buffer, sizeof(count));
+    struct Layout {
+      SIZE_T first, stride;
+    };
+    const Layout layouts[] = {{8, 32}, {4, 20}};
+    const Layout* layout = nullptr;
+    for (const Layout& candidate : layouts) {
+      if (written == candidate.first + candidate.stride * count) layout = &candidate;
+    }
+    if (layout == nullptr) {
+      Missing(file, "compatibility information of a known layout", 0);
+    } else {
+      for (DWORD i = 0; i < count; ++i) {
+        const unsigned char* element = buffer + layout->first + layout->stride * i;
+        GUID id;
+        DWORD type = 0;
+        std::memcpy(&id, element, sizeof(id));
+        std::memcpy(&type, element + sizeof(id), sizeof(type));
+        if (type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) Fact(file, "supported OS", GuidText(id));
       }
     }
   } else {
     Missing(file, "compatibility information", GetLastError());
+  }
+
+  // The DPI settings as the system reads them from the manifest's
+  // windowsSettings, each under its own namespace.
+  const struct {
+    const wchar_t* space;
+    const wchar_t* name;
+    const char* key;
+  } settings[] = {
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", "dpiAware"},
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness", "dpiAwareness"},
+  };
+  for (const auto& setting : settings) {
+    wchar_t value[128] = L"";
+    SIZE_T length = 0;
+    if (QueryActCtxSettingsW(0, context, setting.space, setting.name, value,
+                             sizeof(value) / sizeof(value[0]), &length)) {
+      char narrow[128] = "";
+      WideCharToMultiByte(CP_UTF8, 0, value, -1, narrow, sizeof(narrow), nullptr, nullptr);
+      Fact(file, setting.key, narrow);
+    } else {
+      Missing(file, setting.key, GetLastError());
+    }
   }
 
   // Under this context a program gets the comctl32 its manifest names; only

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What Windows reads from the programs we ship, under Wine: every program's
 # manifest gives an activation context that runs it as the invoking user
-# (no installer-detection prompt for a 32-bit setup.exe) and names Windows 7
-# to 11, under which comctl32 comes from winsxs and knows version 6's
-# button ideal size; the running setup dialog's process has that comctl32;
+# (no installer-detection prompt for a 32-bit setup.exe), names Windows 7
+# to 11 and per-monitor DPI awareness, and under which comctl32 comes from
+# winsxs and knows version 6's button ideal size; the running setup
+# dialog's process has that comctl32;
 # every file's version information (GetFileVersionInfoA, VerQueryValueA)
 # carries the version devinfo --report names, its own file name, a
 # description and the product name.
@@ -58,6 +59,9 @@ for name in "${names[@]}"; do
     fail "$what: run level '$(fact "$name" "run level")'"
   [ "$(fact "$name" "supported OS" | sort | tr '\n' ' ')" = "$(tr ' ' '\n' <<<"$supported_os" | sort | tr '\n' ' ')" ] &&
     pass "$what names Windows 7, 8, 8.1 and 10/11" || fail "$what: supported OS $(fact "$name" "supported OS" | tr '\n' ' ')"
+  [ "$(fact "$name" dpiAware)" = true/pm ] && [ "$(fact "$name" dpiAwareness)" = "PerMonitorV2, PerMonitor" ] &&
+    pass "$what is per-monitor DPI aware (version 2 where known)" ||
+    fail "$what: dpiAware '$(fact "$name" dpiAware)', dpiAwareness '$(fact "$name" dpiAwareness)'"
   case $(fact "$name" "comctl32 loaded from" | tr '[:upper:]' '[:lower:]') in
     *winsxs*) pass "$what: Common Controls 6 from winsxs" ;;
     *) fail "$what: comctl32 from '$(fact "$name" "comctl32 loaded from")'" ;;
