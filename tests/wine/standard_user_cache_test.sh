@@ -4,27 +4,32 @@
 # with a prefix it owns, whose drive_c/windows it cannot write.
 #  - devinfo.exe says why: the Windows directory's file is denied, the
 #    user's own in C:\users\USER\AppData\Local\D3DX serves;
-#  - the second start of devinfo.exe and of setup.exe (to its dialog)
-#    measures nothing and leaves the user's file as it was; the other
-#    build's devinfo.exe, when given, uses that same file;
+#  - the second start of devinfo.exe, of setup.exe (its choice saved) and
+#    of the game demo (to its frames, started from that choice) measures
+#    nothing and leaves the user's file as it was; the other build's
+#    devinfo.exe, when given, uses that same file;
 #  - a complete read-only d3dx.dat in the Windows directory is used, and no
 #    file of the user's is made from it;
 #  - a damaged one there is left as it is, and the user's file serves.
 #
-#   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR]
+#   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR [GAME_DIR]]
 #
+# GAME_DIR: the folder with game-demo.exe (default: the consumer build
+# beside BUILD_DIR).
 # Exits 0 with SKIPPED and the reason where the build cannot run under Wine
 # or the test cannot make a user (it must run as root).
 set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$repository/build/mingw64}
 other=${2:-}
+game_dir=${3:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}
 source "$repository/scripts/wine/wine_env.sh"
 source "$repository/tests/wine/checks.sh"
 
 devinfo=$build/tools/devinfo/devinfo.exe
-probe=$build/tests/wine/program_resources.exe
-for program in "$devinfo" "$build/app/setup.exe" "$probe"; do
+driver=$build/tests/wine/setup_driver.exe
+game=$game_dir/game-demo.exe
+for program in "$devinfo" "$build/app/setup.exe" "$driver" "$game"; do
   [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
 done
 arch=$(wine_program_arch "$devinfo") || { echo "FAIL: $devinfo is not a Windows program" >&2; exit 1; }
@@ -56,11 +61,13 @@ cleanup() {
 trap cleanup EXIT
 useradd --no-create-home --home-dir "$work/home" --shell /usr/sbin/nologin "$user" ||
   { echo "FAIL: could not make the user $user" >&2; exit 1; }
-mkdir -p "$work/home" "$work/bin"
-cp "$devinfo" "$build/app/setup.exe" "$probe" "$work/bin/"
+# Wine makes a prefix only in a folder the user owns. The programs' folder
+# is the user's too: setup.exe saves the choice beside itself.
+mkdir -p "$work/home" "$work/bin" "$work/prefix"
+cp "$devinfo" "$build/app/setup.exe" "$driver" "$game" "$work/bin/"
 [ -n "$other" ] && cp "$other/tools/devinfo/devinfo.exe" "$work/bin/devinfo-$other_arch.exe"
 printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/home/.asoundrc"
-chown -R "$user" "$work/home"
+chown -R "$user" "$work/home" "$work/prefix" "$work/bin"
 
 # as_user [TRACE] PROGRAM ARGS: the program run by the user in the bin folder.
 as_user() {
@@ -72,17 +79,24 @@ settle() { runuser -u "$user" -- env WINEPREFIX="$work/prefix" "${WINE64%/*}/win
 
 as_user wineboot -i >/dev/null 2>&1
 settle
+# The virtual desktop of the other Wine tests, whose modes the game sets.
+as_user reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
+  as_user reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1 ||
+  { echo "FAIL: the user's prefix has no virtual desktop" >&2; exit 1; }
+settle
 windows=$work/prefix/drive_c/windows
 [ -d "$windows" ] || { echo "FAIL: the user's prefix was not made" >&2; exit 1; }
 chown root:root "$windows" && chmod 755 "$windows"
 shared=$windows/d3dx.dat
 own=$work/prefix/drive_c/users/$user/AppData/Local/D3DX/d3dx.dat
 
-# start NAME PROGRAM ARGS: traced; `measured` the count of measuring calls.
+# start NAME PROGRAM ARGS: traced; `status` its exit code, `measured` the
+# count of measuring calls.
 start() {
   local name=$1
   shift
   WINE_TRACE=trace+ddraw as_user "$@" >"$work/$name.out" 2>"$work/$name.trace"
+  status=$?
   settle
   measured=$(measuring_calls "$work/$name.trace")
 }
@@ -106,9 +120,18 @@ unchanged() { cmp -s "$own" "$work/own.before" && [ "$(stat -c %y "$own")" = "$s
 start second devinfo.exe --json
 [ "$measured" -eq 0 ] && unchanged && pass "$arch devinfo.exe's second start measured nothing, the user's file unchanged" ||
   fail "$arch devinfo.exe's second start: $measured measuring calls, file $(unchanged && echo unchanged || echo changed)"
-start setup program_resources.exe --dialog setup.exe
-[ "$measured" -eq 0 ] && unchanged && pass "$arch setup.exe to its dialog measured nothing, the user's file unchanged" ||
-  fail "$arch setup.exe: $measured measuring calls, file $(unchanged && echo unchanged || echo changed): $(tr -d '\r' <"$work/setup.out" | head -3)"
+start setup setup_driver.exe setup.exe start "select driver 0" "select mode 0" "click ok"
+saved=$(tr -d '\r' <"$work/setup.out" | tail -n1)
+[ "$measured" -eq 0 ] && unchanged && [ "$saved" = "exited 0" ] && [ -f "$work/bin/setup.cfg" ] &&
+  pass "$arch setup.exe measured nothing to its dialog and its saved choice, the user's file unchanged" ||
+  fail "$arch setup.exe: $measured measuring calls, file $(unchanged && echo unchanged || echo changed), '$saved'"
+start game game-demo.exe --json --frames 5
+game_status=$status
+measured=$(measuring_calls_before_display "$work/game.trace")
+[ "$measured" -eq 0 ] && unchanged && [ "$game_status" -eq 0 ] &&
+  jq -e '.framesPresented == 5' "$work/game.out" >/dev/null 2>&1 &&
+  pass "$arch game-demo.exe found its device without measuring, drew its frames, the user's file unchanged" ||
+  fail "$arch game-demo.exe: exit $game_status, $measured measuring calls before its mode, file $(unchanged && echo unchanged || echo changed): $(tr -d '\r' <"$work/game.out" | head -c 300)"
 if [ -n "$other" ]; then
   start other "devinfo-$other_arch.exe" --json
   [ "$measured" -eq 0 ] && unchanged && pass "$other_arch devinfo.exe uses the $arch user's file as it is" ||
