@@ -50,6 +50,15 @@ HRESULT UserCachePath(char (&cachePath)[MAX_PATH]) {
   if (!CreateDirectoryA(cachePath, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return HRESULT_FROM_WIN32(GetLastError());
   }
+  // Only a real folder under the layer's name is ours to write in: a link
+  // there (a junction, a symbolic link) would send the file somewhere the
+  // user never chose, and a file of that name is someone else's.
+  const DWORD attributes = GetFileAttributesA(cachePath);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+  }
   if (!Append(cachePath, sizeof(cachePath), std::strlen(cachePath), kCacheFileName,
               sizeof(kCacheFileName))) {
     return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);

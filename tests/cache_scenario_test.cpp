@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -813,6 +814,35 @@ TEST_F(StandardUserCacheTest, DamagedSharedFileIsLeftAloneAndTheUsersServes) {
     ExpectSameSoftwareInformation(first, run, start == 2);
     EXPECT_EQ(FileBytes(), damaged) << "not this user's to mend or delete";
     EXPECT_TRUE(fs::exists(userPath_));
+  }
+}
+
+// The layer's folder in local application data taken by something that is
+// not a folder of the user's: nothing is written through it or over it, and
+// the run goes on measuring without a cache.
+TEST_F(StandardUserCacheTest, FolderNameTakenByALinkOrAFileIsNotWrittenThrough) {
+  const test_support::ScratchFolder elsewhere{"elsewhere"};
+  const fs::path folder = appData_ / "D3DX";
+  const struct {
+    const char* what;
+    std::function<void()> take;
+  } cases[] = {
+      {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere.path(), folder); }},
+      {"a file", [&] { std::ofstream(folder) << "someone's"; }},
+  };
+  for (const auto& taken : cases) {
+    SCOPED_TRACE(taken.what);
+    fs::remove_all(folder);
+    taken.take();
+    AsStandardUser();
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_GT(run.rasterizerDevices, 0u);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "written through the link";
+    EXPECT_TRUE(fs::is_symlink(folder) || fs::is_regular_file(folder));
+    EXPECT_TRUE(LastCacheUse().userTried);
+    EXPECT_EQ(LastCacheUse().userResult, HRESULT_FROM_WIN32(ERROR_DIRECTORY));
+    EXPECT_FALSE(fs::exists(path_));
   }
 }
 

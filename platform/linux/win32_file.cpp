@@ -551,6 +551,26 @@ BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
   return TRUE;
 }
 
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const std::string path = HostPath(fileName);
+  struct stat status = {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    t_lastError = Win32ErrorFromErrno(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  t_lastError = ERROR_SUCCESS;
+  if (S_ISLNK(status.st_mode)) {
+    struct stat target = {};
+    const bool toFolder = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
+  }
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
 namespace {
 
 // The file a ReadFile or WriteFile call works on, or null with the last error

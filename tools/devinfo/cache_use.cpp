@@ -19,6 +19,9 @@ std::string Reason(HRESULT result) {
   if (result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return "no such folder, " + Code(result);
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return "there is none, " + Code(result);
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_INVALID)) return "it is no cache, " + Code(result);
+  if (result == HRESULT_FROM_WIN32(ERROR_DIRECTORY)) {
+    return "its folder's name is taken by a link or a file, " + Code(result);
+  }
   return Code(result);
 }
 
