@@ -34,7 +34,8 @@ if(NOT WIN32)
   # sim_control.h lets a Linux program name the machine it runs on.
   list(APPEND d3dx_package_headers
     platform/linux/win32_types.h platform/linux/win32_file.h platform/linux/directdraw.h
-    platform/linux/direct3d.h platform/linux/directsound.h platform/dialog/win32_ui.h
+    platform/linux/direct3d.h platform/linux/directsound.h platform/linux/shell_folders.h
+    platform/dialog/win32_ui.h
     platform/sim/sim_control.h)
   # The machine loader links it; a header-only library, needed at link time
   # only as a name.
