@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     return kUsageFailure;
   }
   host::SetWindowsDirectory(windowsDir);
+  host::SetLocalAppDataDirectory(dlghost::LocalAppDataDirectory(options));
 
   char commandLine[] = "";
   if (options.script) {

@@ -34,7 +34,8 @@ CCacheFile::CCacheFile()
       mappingHandle(nullptr),
       view(nullptr),
       mappedSize(0),
-      discarded(0) {
+      discarded(0),
+      readOnly(0) {
   path[0] = '\0';
 }
 
@@ -50,6 +51,7 @@ HRESULT CCacheFile::Open(const char* filePath) {
   if (IsOpen()) Close();
   std::memcpy(path, filePath, length + 1);
   discarded = 0;
+  readOnly = 0;
 
   // Only a file that already is a cache is ever written into. Anything else
   // under the name (a stranger's file, a link to one, a file torn by an
@@ -57,6 +59,53 @@ HRESULT CCacheFile::Open(const char* filePath) {
   // its bytes may belong to someone else, and a huge one would cost as much
   // to wipe as it is large.
   return OpenExisting(/*mayReplace=*/true);
+}
+
+HRESULT CCacheFile::OpenReadOnly(const char* filePath) {
+  if (filePath == nullptr) return E_INVALIDARG;
+  const size_t length = std::strlen(filePath);
+  if (length >= sizeof(path)) return E_INVALIDARG;
+
+  if (IsOpen()) Close();
+  std::memcpy(path, filePath, length + 1);
+  discarded = 0;
+  readOnly = 1;
+
+  // Readers share the file; a writer, which opens it without sharing, waits
+  // for its next start.
+  fileHandle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
+  if (GetFileType(fileHandle) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FailOpen();
+  }
+  DWORD sizeHigh = 0;
+  const DWORD size = GetFileSize(fileHandle, &sizeHigh);
+  if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return FailOpen();
+  if (sizeHigh != 0 || size > kLargestMappable) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return FailOpen();
+  }
+  uint8_t header[kHeaderSize];
+  DWORD headerLength = 0;
+  if (size >= kHeaderSize &&
+      !ReadFile(fileHandle, header, kHeaderSize, &headerLength, nullptr)) {
+    return FailOpen();
+  }
+  // A read-only mapping cannot reach past the file's end, so neither may
+  // the used end.
+  if (headerLength != kHeaderSize || !HeaderIsValid(header, size) ||
+      coding::DecodeFixed32(header + cache_format::kUsedEndAt) > size) {
+    SetLastError(ERROR_FILE_INVALID);
+    return FailOpen();
+  }
+  mappingHandle = CreateFileMappingA(fileHandle, nullptr, PAGE_READONLY, 0, size, nullptr);
+  if (mappingHandle == nullptr) return FailOpen();
+  mappedSize = size;
+  view = static_cast<uint8_t*>(MapViewOfFile(mappingHandle, FILE_MAP_READ, 0, 0, size));
+  if (view == nullptr) return FailOpen();
+  return S_OK;
 }
 
 HRESULT CCacheFile::OpenExisting(bool mayReplace) {
@@ -180,7 +229,8 @@ void CCacheFile::Discard() {
   discarded = 1;
   if (!IsOpen()) return;
   Close();
-  DeleteFileA(path);
+  // A file this process may only read belongs to whoever may write it.
+  if (readOnly == 0) DeleteFileA(path);
 }
 
 bool CCacheFile::IsOpen() const { return fileHandle != INVALID_HANDLE_VALUE; }
@@ -311,7 +361,7 @@ DWORD CCacheFile::GetNextSibling(DWORD chunk) {
 }
 
 void CCacheFile::SetFirstChild(DWORD chunk, DWORD link) {
-  if (view == nullptr) return;
+  if (view == nullptr || readOnly != 0) return;
   if (!IsValidChunk(chunk) || (link != 0 && !IsValidChunk(link))) {
     Discard();
     return;
@@ -320,7 +370,7 @@ void CCacheFile::SetFirstChild(DWORD chunk, DWORD link) {
 }
 
 void CCacheFile::SetNextSibling(DWORD chunk, DWORD link) {
-  if (view == nullptr) return;
+  if (view == nullptr || readOnly != 0) return;
   if (!IsValidChunk(chunk) || (link != 0 && !IsValidChunk(link))) {
     Discard();
     return;
@@ -331,7 +381,7 @@ void CCacheFile::SetNextSibling(DWORD chunk, DWORD link) {
 bool CCacheFile::LinkChild(DWORD parent, DWORD chunk) {
   SetNextSibling(chunk, GetFirstChild(parent));
   SetFirstChild(parent, chunk);
-  return IsOpen();
+  return IsOpen() && readOnly == 0;
 }
 
 DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength) {
@@ -339,7 +389,7 @@ DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength) {
 }
 
 DWORD CCacheFile::AppendChunk(DWORD tag, DWORD payloadLength, const void* payload) {
-  if (view == nullptr) return 0;
+  if (view == nullptr || readOnly != 0) return 0;
   const DWORD usedEnd = ReadWord(kUsedEndAt);
   if (usedEnd > mappedSize || usedEnd < kHeaderSize) {
     Discard();

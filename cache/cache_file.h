@@ -46,12 +46,22 @@ class CCacheFile : public CD3duAlloc {
   // the platform's error as a result code (a file another process holds gives
   // HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)), leaving the object closed.
   HRESULT Open(const char* filePath);
+  // Opens an existing cache that this process may only read, sharing it
+  // with other readers and shutting writers out. Such a file is never
+  // written, grown, wiped or deleted: appends fail, links are not stored,
+  // and damage found in it (Discard) only closes it. Fails, touching
+  // nothing, for a missing file, one that is no cache (a header that fails
+  // the check, or a used end past the file's end) and for what Open refuses.
+  HRESULT OpenReadOnly(const char* filePath);
   // Unmaps and closes; S_OK always. Keeps the discarded flag.
   HRESULT Close();
   // Sets the discarded flag and, when a file is open, closes and deletes it.
   void Discard();
 
   bool IsOpen() const;
+  // True while the open file is one opened by OpenReadOnly (and after it is
+  // closed, until the next open).
+  bool IsReadOnly() const { return readOnly != 0; }
   // True once Discard has run since the last Open.
   bool IsDiscarded() const { return discarded != 0; }
   // Size of the mapping, and so of the file, in bytes.
@@ -106,20 +116,33 @@ class CCacheFile : public CD3duAlloc {
   // no parent of an undamaged file has more chunks than fit below the used end.
   DWORD GetWalkLimit() const;
 
-  // --- d3dx.dat in the Windows directory (cache/cache_location.cpp) ---
-  // The cache is no larger than 1 MiB when it is opened. Neither operation
-  // throws.
+  // --- where d3dx.dat is kept (cache/cache_location.cpp) ---
+  // The Windows directory's d3dx.dat is the machine's shared cache. A user
+  // who can neither open nor create it for writing keeps a file of their own
+  // in their local application data folder (D3DX\d3dx.dat there), and still
+  // reads the shared one when it is a cache. A cache opened for writing is
+  // no larger than 1 MiB. None of these operations throws; each records
+  // what it chose (LastCacheUse, cache/cache_location.h).
 
-  // Opens d3dx.dat unless a file is open already; a file mapped larger than
-  // 1 MiB is deleted and started afresh. Returns S_OK or a failure result,
-  // leaving the cache closed: the platform's error, or
-  // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) when the platform reports no
-  // Windows directory and HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)
-  // when the path would not fit in 256 characters.
+  // Unless a file is open already, opens the first of: the Windows
+  // directory's d3dx.dat for writing (a file mapped larger than 1 MiB is
+  // deleted and started afresh); the same file read-only, when it could not
+  // be written for another reason than another process holding it; the
+  // user's own d3dx.dat for writing. Returns S_OK or a failure result,
+  // leaving the cache closed: that of the user's file, or when the user has
+  // no such folder that of the Windows directory's: the platform's error,
+  // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) when there is no Windows
+  // directory and HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) when the
+  // path would not fit in 256 characters.
   HRESULT OpenCache();
+  // The same without the read-only step: a file opened read-only is closed
+  // first, and one open for writing stays as it is.
+  HRESULT OpenCacheForWriting();
   HRESULT CloseCache();
 
  private:
+  HRESULT OpenCacheAt(bool allowReadOnly);
+  HRESULT OpenWritableWithinLimit(const char* cachePath);
   HRESULT FailOpen();
   HRESULT OpenExisting(bool mayReplace);
   HRESULT Replace();
@@ -141,6 +164,7 @@ class CCacheFile : public CD3duAlloc {
   uint8_t* view;
   DWORD mappedSize;
   DWORD discarded;
+  DWORD readOnly;
 };
 
 // Walks the children of one chunk, newest first, with the damage guards:

@@ -34,7 +34,8 @@ if(NOT WIN32)
   # sim_control.h lets a Linux program name the machine it runs on.
   list(APPEND d3dx_package_headers
     platform/linux/win32_types.h platform/linux/win32_file.h platform/linux/directdraw.h
-    platform/linux/direct3d.h platform/linux/directsound.h platform/dialog/win32_ui.h
+    platform/linux/direct3d.h platform/linux/directsound.h platform/linux/shell_folders.h
+    platform/dialog/win32_ui.h
     platform/sim/sim_control.h)
   # The machine loader links it; a header-only library, needed at link time
   # only as a name.
@@ -54,4 +55,12 @@ install(EXPORT D3DXSetupTargets NAMESPACE D3DXSetup:: DESTINATION ${d3dx_package
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/D3DXSetupConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
                               INSTALL_DESTINATION ${d3dx_package_dir})
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake DESTINATION ${d3dx_package_dir})
+# The version, and the manifest and version information helper that a
+# game's programs can share with ours.
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVersion.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/D3DXWindowsProgram.cmake
+        DESTINATION ${d3dx_package_dir})
+install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/windows DESTINATION ${d3dx_package_dir})

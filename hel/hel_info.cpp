@@ -30,16 +30,44 @@ class CCacheSession {
   CCacheSession(const CCacheSession&) = delete;
   CCacheSession& operator=(const CCacheSession&) = delete;
 
+  // A shared file this user may only read is read first; what it lacks may
+  // be in the user's own file, which is opened only then, so that a shared
+  // file holding everything serves alone and nothing is copied from it.
   void Load(CHelInfo* helInfo) {
     if (cache == nullptr) return;
     cache->OpenCache();
+    const bool shared = cache->IsOpen() && cache->IsReadOnly();
     ReadHelInfo(cache, helInfo);
+    if (shared && helInfo->LacksMeasurement()) {
+      cache->OpenCacheForWriting();
+      LoadMissing(helInfo);
+    }
+  }
+  // Reads the open file into a CHelInfo of its own, asking only for what
+  // `helInfo` lacks, and hands over what it found: damage in this file
+  // drops what it gave, never what the shared file gave.
+  void LoadMissing(CHelInfo* helInfo) {
+    CHelInfo own;
+    for (const Rasterizer& rasterizer : kRasterizers) {
+      const CSwDeviceInfo* record = helInfo->*rasterizer.record;
+      own.*rasterizer.available =
+          helInfo->*rasterizer.available != 0 && (record == nullptr || record->complete == 0);
+    }
+    ReadHelInfo(cache, &own);
+    if (helInfo->helCaps.dwSize != sizeof(DDCAPS)) helInfo->helCaps = own.helCaps;
+    for (const Rasterizer& rasterizer : kRasterizers) {
+      CSwDeviceInfo*& found = own.*rasterizer.record;
+      if (found == nullptr || found->complete == 0) continue;
+      delete (helInfo->*rasterizer.record);
+      helInfo->*rasterizer.record = found;
+      found = nullptr;
+    }
   }
   // Reopens the file too when the read found it damaged and deleted it, so
-  // the fresh measurement is stored at once.
+  // the fresh measurement is stored at once; never into a read-only file.
   void Store(const CHelInfo* helInfo) {
     if (cache == nullptr) return;
-    cache->OpenCache();
+    cache->OpenCacheForWriting();
     WriteHelInfo(cache, helInfo);
   }
 
@@ -75,12 +103,7 @@ void CHelInfo::Initialize(CCacheFile* cache) {
     }
   }
 
-  bool measure = helCaps.dwSize != sizeof(DDCAPS);
-  for (const Rasterizer& rasterizer : kRasterizers) {
-    if (this->*rasterizer.available != 0 && this->*rasterizer.record == nullptr) measure = true;
-  }
-
-  if (measure) {
+  if (LacksMeasurement()) {
     CRasterizerProbe probe;
     probe.Open(kInitializeFailed);
     bool measured = false;
@@ -114,6 +137,17 @@ void CHelInfo::Initialize(CCacheFile* cache) {
     record->name = DuplicateString(rasterizer.name);
     if (record->name == nullptr) D3DX_RAISE(RESULT_OUT_OF_MEMORY, kInitializeOutOfMemory);
   }
+}
+
+bool CHelInfo::LacksMeasurement() const {
+  if (helCaps.dwSize != sizeof(DDCAPS)) return true;
+  for (const Rasterizer& rasterizer : kRasterizers) {
+    const CSwDeviceInfo* record = this->*rasterizer.record;
+    if (this->*rasterizer.available != 0 && (record == nullptr || record->complete == 0)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CHelInfo::GenerateSurfaceFormatList(DWORD level) {

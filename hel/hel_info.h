@@ -65,6 +65,10 @@ class CHelInfo : public CD3duAlloc {
   // failed. Releases every platform object it acquired.
   void GenerateSurfaceFormatList(DWORD level);
 
+  // True while the emulation capabilities, or the complete record of a
+  // rasterizer marked available, are still to be had.
+  bool LacksMeasurement() const;
+
   // Emulation capabilities; valid when dwSize is sizeof(DDCAPS).
   DDCAPS helCaps;
   // Set by the Direct3D device enumeration when any DirectDraw device offers

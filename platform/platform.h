@@ -25,9 +25,11 @@
 #include <d3d.h>
 #include <mmsystem.h>  // WAVEFORMATEX, which the lean windows.h leaves out
 #include <dsound.h>
+#include <shlobj.h>  // SHGetFolderPathA, the user's local application data
 #else
 #include "linux/win32_types.h"
 #include "linux/win32_file.h"
+#include "linux/shell_folders.h"
 #include "linux/directdraw.h"
 #include "linux/direct3d.h"
 #include "linux/directsound.h"

@@ -40,7 +40,12 @@ for preset in mingw64 mingw32; do
   tests/wine/setup_dialog_test.sh "build/$preset"
   echo "== $preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
+  echo "== $preset: manifests and version information under Wine"
+  tests/wine/program_resources_test.sh "build/$preset" "build/consumer-$preset/game_demo"
 done
+echo "== mingw64 and mingw32: d3dx.dat for a standard user under Wine"
+tests/wine/standard_user_cache_test.sh build/mingw64 build/mingw32 build/consumer-mingw64/game_demo
+tests/wine/standard_user_cache_test.sh build/mingw32 build/mingw64 build/consumer-mingw32/game_demo
 echo "== mingw64 and mingw32: one d3dx.dat"
 tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "cache/cache_file.h"
+#include "cache/cache_location.h"
 #include "cache/chunk_tags.h"
 #include "cache/store_observer.h"
 #include "enum/d3du_globals.h"
@@ -700,6 +702,147 @@ TEST_F(CacheScenarioTest, RunKilledAtAnyStoreLeavesAFileTheNextRunUsesOrRebuilds
     }
     EXPECT_GT(stops, 0u);
     std::printf("%s: %llu stop points\n", sweep.name, static_cast<unsigned long long>(stops));
+  }
+}
+
+// --- A user who cannot write the Windows directory -------------------------
+
+// The Windows directory as a standard user meets it: its files may be read,
+// none written, created or deleted. Their own d3dx.dat then lives in their
+// local application data folder.
+class StandardUserCacheTest : public CacheScenarioTest {
+ protected:
+  void SetUp() override {
+    CacheScenarioTest::SetUp();
+    host::SetLocalAppDataDirectory(appData_.path().string());
+  }
+
+  void TearDown() override {
+    host::SetReadOnlyDirectory("");
+    host::SetLocalAppDataDirectory("");
+    CacheScenarioTest::TearDown();
+  }
+
+  void AsStandardUser() const { host::SetReadOnlyDirectory(dir_.path().string()); }
+  Bytes UserFileBytes() const { return test_support::ReadFileBytes(userPath_); }
+
+  const test_support::ScratchFolder appData_{"local_appdata"};
+  const std::string userPath_ = (appData_ / "D3DX" / "d3dx.dat").string();
+};
+
+TEST_F(StandardUserCacheTest, WithoutASharedFileTheUsersOwnServesFromTheSecondStart) {
+  AsStandardUser();
+  const LayerRun first = RunLayer();
+  ASSERT_TRUE(first.built);
+  EXPECT_GT(first.rasterizerDevices, 0u);
+  EXPECT_FALSE(fs::exists(path_));
+  const Bytes stored = UserFileBytes();
+  ASSERT_FALSE(stored.empty()) << "nothing stored in " << userPath_;
+  const CCacheUse& use = LastCacheUse();
+  EXPECT_EQ(use.windowsResult, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_STREQ(use.windowsPath, (dir_.path().string() + "\\d3dx.dat").c_str());
+  EXPECT_TRUE(use.userTried);
+  EXPECT_EQ(use.userResult, S_OK);
+
+  const LayerRun second = RunLayer();
+  ASSERT_TRUE(second.built);
+  EXPECT_EQ(second.surfaces, 0u);
+  EXPECT_EQ(second.rasterizerDevices, 0u);
+  EXPECT_EQ(UserFileBytes(), stored);
+  EXPECT_EQ(second.devices, first.devices);
+  ExpectSameSoftwareInformation(first, second, true);
+}
+
+TEST_F(StandardUserCacheTest, CompleteSharedFileIsUsedAndNotCopied) {
+  const LayerRun first = FirstRun();
+  const Bytes shared = FileBytes();
+  AsStandardUser();
+  const LayerRun run = RunLayer();
+  ASSERT_TRUE(run.built);
+  EXPECT_EQ(run.surfaces, 0u);
+  EXPECT_EQ(run.rasterizerDevices, 0u);
+  ExpectSameSoftwareInformation(first, run, true);
+  EXPECT_EQ(FileBytes(), shared);
+  EXPECT_FALSE(fs::exists(userPath_)) << "the shared file held everything";
+  EXPECT_TRUE(LastCacheUse().windowsReadTried);
+  EXPECT_EQ(LastCacheUse().windowsReadResult, S_OK);
+  EXPECT_FALSE(LastCacheUse().userTried);
+}
+
+// A shared file written before the null rasterizer was stored (its record
+// unlinked here) lacks that record: only it is measured, and the user keeps
+// it.
+TEST_F(StandardUserCacheTest, WhatTheSharedFileLacksIsMeasuredAndKeptByTheUser) {
+  const LayerRun first = FirstRun();
+  Bytes shared = FileBytes();
+  const Layout at = LayoutOf(shared);
+  const uint32_t null = ChildOf(shared, at.software, chunk_tags::kDeviceNull);
+  ASSERT_EQ(Word(shared, at.software + cache_bytes::kFirstChildAt), null) << "the newest record";
+  PutWord(&shared, at.software + cache_bytes::kFirstChildAt, Word(shared, null + cache_bytes::kNextSiblingAt));
+  WriteFile(shared);
+  AsStandardUser();
+
+  const LayerRun run = RunLayer();
+  ASSERT_TRUE(run.built);
+  EXPECT_GT(run.rasterizerDevices, 0u);
+  EXPECT_LT(run.rasterizerDevices, first.rasterizerDevices) << "what the shared file held was measured";
+  EXPECT_EQ(FileBytes(), shared);
+  const Bytes user = UserFileBytes();
+  ASSERT_FALSE(user.empty());
+  EXPECT_EQ(LayoutOf(user).caps != 0, true);
+
+  const LayerRun again = RunLayer();
+  EXPECT_EQ(again.rasterizerDevices, 0u);
+  EXPECT_EQ(again.surfaces, 0u);
+  ExpectSameSoftwareInformation(first, again, true);
+  EXPECT_EQ(UserFileBytes(), user);
+  EXPECT_EQ(FileBytes(), shared);
+}
+
+TEST_F(StandardUserCacheTest, DamagedSharedFileIsLeftAloneAndTheUsersServes) {
+  const LayerRun first = FirstRun();
+  Bytes damaged = FileBytes();
+  const Layout at = LayoutOf(damaged);
+  PutWord(&damaged, at.caps + kPayloadLengthAt, 3);
+  WriteFile(damaged);
+  AsStandardUser();
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(::testing::Message() << "start " << start);
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_EQ(run.rasterizerDevices, start == 1 ? first.rasterizerDevices : 0u);
+    ExpectSameSoftwareInformation(first, run, start == 2);
+    EXPECT_EQ(FileBytes(), damaged) << "not this user's to mend or delete";
+    EXPECT_TRUE(fs::exists(userPath_));
+  }
+}
+
+// The layer's folder in local application data taken by something that is
+// not a folder of the user's: nothing is written through it or over it, and
+// the run goes on measuring without a cache.
+TEST_F(StandardUserCacheTest, FolderNameTakenByALinkOrAFileIsNotWrittenThrough) {
+  const test_support::ScratchFolder elsewhere{"elsewhere"};
+  const fs::path folder = appData_ / "D3DX";
+  const struct {
+    const char* what;
+    std::function<void()> take;
+  } cases[] = {
+      {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere.path(), folder); }},
+      {"a file", [&] { std::ofstream(folder) << "someone's"; }},
+  };
+  for (const auto& taken : cases) {
+    SCOPED_TRACE(taken.what);
+    fs::remove_all(folder);
+    taken.take();
+    AsStandardUser();
+    const LayerRun run = RunLayer();
+    ASSERT_TRUE(run.built);
+    EXPECT_GT(run.rasterizerDevices, 0u);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "written through the link";
+    EXPECT_TRUE(fs::is_symlink(folder) || fs::is_regular_file(folder));
+    EXPECT_TRUE(LastCacheUse().userTried);
+    EXPECT_EQ(LastCacheUse().userResult, HRESULT_FROM_WIN32(ERROR_DIRECTORY));
+    EXPECT_FALSE(fs::exists(path_));
   }
 }
 

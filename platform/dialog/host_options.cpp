@@ -53,6 +53,10 @@ bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* opt
       return false;
     }
     if (matched) continue;
+    if (!TakeValue(argc, argv, &i, "--appdata-dir", &options->appDataDir, error, &matched)) {
+      return false;
+    }
+    if (matched) continue;
     if (acceptScript) {
       if (!TakeValue(argc, argv, &i, "--script", &options->scriptFile, error, &matched)) return false;
       if (matched) {
@@ -68,24 +72,33 @@ bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* opt
 }
 
 std::string HostUsage(const std::string& program, bool acceptScript) {
-  std::string usage = "usage: " + program + " [--machine FILE] [--windows-dir DIR]";
+  std::string usage =
+      "usage: " + program + " [--machine FILE] [--windows-dir DIR] [--appdata-dir DIR]";
   if (acceptScript) usage += " [--script FILE|-]";
   usage +=
       "\n"
       "  --machine FILE      the simulated machine to run on (default: the built-in one)\n"
       "  --windows-dir DIR   the Windows directory, where d3dx.dat is kept; created if\n"
       "                      missing (default: " +
-      DefaultWindowsDirectory() + ")\n";
+      DefaultWindowsDirectory() +
+      ")\n"
+      "  --appdata-dir DIR   the user's local application data, where d3dx.dat is kept\n"
+      "                      when the Windows directory cannot be written (default:\n"
+      "                      " +
+      DefaultLocalAppDataDirectory() + ")\n";
   if (acceptScript) {
     usage += "  --script FILE|-     run the dialog from a script (- reads standard input)\n";
   }
   return usage;
 }
 
-std::string DefaultWindowsDirectory() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
-  if (dataHome != nullptr && dataHome[0] == '/') return std::string(dataHome) + "/d3dx-setup";
+namespace {
+
+// $VARIABLE/d3dx-setup, else ~/FALLBACK/d3dx-setup; the XDG base directory
+// rules ignore a relative value.
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* base = std::getenv(variable);
+  if (base != nullptr && base[0] == '/') return std::string(base) + "/d3dx-setup";
   std::string home;
   if (const char* value = std::getenv("HOME"); value != nullptr && value[0] != '\0') {
     home = value;
@@ -93,7 +106,22 @@ std::string DefaultWindowsDirectory() {
     home = entry->pw_dir;
   }
   if (home.empty()) return "";
-  return home + "/.local/share/d3dx-setup";
+  return home + "/" + fallback + "/d3dx-setup";
+}
+
+}  // namespace
+
+std::string DefaultWindowsDirectory() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string DefaultLocalAppDataDirectory() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string LocalAppDataDirectory(const HostOptions& options) {
+  const std::string dir =
+      options.appDataDir.empty() ? DefaultLocalAppDataDirectory() : options.appDataDir;
+  if (dir.empty()) return dir;
+  std::error_code code;
+  const std::filesystem::path path = std::filesystem::absolute(dir, code);
+  return code ? std::string() : path.lexically_normal().string();
 }
 
 bool PrepareDirectory(const std::string& dir, std::string* absolute, std::string* error) {

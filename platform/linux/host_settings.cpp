@@ -9,6 +9,8 @@ namespace host {
 namespace {
 
 std::string g_windowsDirectory;
+std::string g_localAppDataDirectory;
+std::string g_readOnlyDirectory;
 
 struct FaultPlan {
   uint64_t calls = 0;
@@ -24,6 +26,14 @@ std::array<FaultPlan, static_cast<size_t>(PosixCall::kCount)> g_plans;
 void SetWindowsDirectory(const std::string& dir) { g_windowsDirectory = dir; }
 
 const std::string& WindowsDirectory() { return g_windowsDirectory; }
+
+void SetLocalAppDataDirectory(const std::string& dir) { g_localAppDataDirectory = dir; }
+
+const std::string& LocalAppDataDirectory() { return g_localAppDataDirectory; }
+
+void SetReadOnlyDirectory(const std::string& dir) { g_readOnlyDirectory = dir; }
+
+const std::string& ReadOnlyDirectory() { return g_readOnlyDirectory; }
 
 void FailPosixCall(PosixCall call, uint64_t nth, int errnoValue, bool persistent) {
   FaultPlan& plan = g_plans[static_cast<size_t>(call)];

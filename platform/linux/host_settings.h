@@ -14,6 +14,18 @@ namespace host {
 void SetWindowsDirectory(const std::string& dir);
 const std::string& WindowsDirectory();
 
+// The folder SHGetFolderPathA reports as the user's local application data,
+// as given. An empty string makes it report that there is none.
+void SetLocalAppDataDirectory(const std::string& dir);
+const std::string& LocalAppDataDirectory();
+
+// A folder whose files this process may only read, as a standard user meets
+// the Windows directory: opening one of its files for writing, creating,
+// deleting or moving one there fails with ERROR_ACCESS_DENIED. Empty (the
+// default) for none. Root on Linux writes anywhere, so tests say it here.
+void SetReadOnlyDirectory(const std::string& dir);
+const std::string& ReadOnlyDirectory();
+
 // The POSIX calls the file substitute makes, each replaceable by a failure.
 enum class PosixCall {
   kOpen,

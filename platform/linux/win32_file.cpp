@@ -174,6 +174,20 @@ std::string HostPath(const char* path) {
   return result;
 }
 
+// True, with ERROR_ACCESS_DENIED set, when `path` lies directly in the folder
+// the host made read-only.
+bool DeniedInReadOnlyFolder(const std::string& path) {
+  std::string folder = host::ReadOnlyDirectory();
+  if (folder.empty()) return false;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const size_t slash = path.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  if (parent != folder) return false;
+  t_lastError = ERROR_ACCESS_DENIED;
+  return true;
+}
+
 HANDLE Register(HandleKind kind, int fd, uint64_t mappingSize) {
   HandleObject* object = new HandleObject{kind, fd, mappingSize};
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -246,6 +260,10 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     accessFlags = (desiredAccess & GENERIC_READ) != 0 ? O_RDWR : O_WRONLY;
   }
   const std::string path = HostPath(fileName);
+  if (((desiredAccess & GENERIC_WRITE) != 0 || creationDisposition != OPEN_EXISTING) &&
+      DeniedInReadOnlyFolder(path)) {
+    return INVALID_HANDLE_VALUE;
+  }
   bool existed = false;
   const int fd = OpenForDisposition(path, accessFlags, creationDisposition, &existed);
   if (fd < 0) {
@@ -419,6 +437,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
     return FALSE;
   }
   const std::string path = HostPath(fileName);
+  if (DeniedInReadOnlyFolder(path)) return FALSE;
   // Windows refuses to delete a file that another handle holds without
   // sharing; POSIX would unlink it from under its holder, which then goes on
   // writing a file nobody can open again. Take the holder's lock first.
@@ -473,6 +492,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags
   }
   const std::string from = HostPath(existingFileName);
   const std::string to = HostPath(newFileName);
+  if (DeniedInReadOnlyFolder(from) || DeniedInReadOnlyFolder(to)) return FALSE;
   const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
   if (writeThrough && SyncPath(from, O_RDONLY) != 0) {
     FailWithErrno(errno);
@@ -514,6 +534,41 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   if (buffer == nullptr || size < needed) return static_cast<UINT>(needed);
   std::memcpy(buffer, dir.c_str(), needed);
   return static_cast<UINT>(dir.size());
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
+  if (pathName == nullptr || pathName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return FALSE;
+  }
+  const std::string path = HostPath(pathName);
+  if (DeniedInReadOnlyFolder(path)) return FALSE;
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    t_lastError = errno == EEXIST ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(errno);
+    return FALSE;
+  }
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    t_lastError = ERROR_PATH_NOT_FOUND;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const std::string path = HostPath(fileName);
+  struct stat status = {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    t_lastError = Win32ErrorFromErrno(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  t_lastError = ERROR_SUCCESS;
+  if (S_ISLNK(status.st_mode)) {
+    struct stat target = {};
+    const bool toFolder = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : 0u);
+  }
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 namespace {

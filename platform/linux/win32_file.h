@@ -38,7 +38,10 @@
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000u
 // Opens a link itself instead of what it points at. CREATE_NEW never follows
 // a link here whether or not it is given (the name must not exist at all);
@@ -93,5 +96,13 @@ DWORD WINAPI GetLastError(void);
 DWORD WINAPI GetCurrentProcessId(void);
 void WINAPI SetLastError(DWORD errorCode);
 UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
+// Makes one folder (the one above must exist), private to its user; fails
+// with ERROR_ALREADY_EXISTS when the name is taken, by a folder or anything
+// else.
+BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+// What a name itself is, a link not followed: a link is a reparse point (a
+// link to a folder a folder as well), a folder a directory, anything else a
+// normal file; INVALID_FILE_ATTRIBUTES when nothing has the name.
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 
 #endif  // PLATFORM_LINUX_WIN32_FILE_H_

@@ -5,6 +5,7 @@
 #   pass WHAT / fail WHAT          # fail counts in `failures`
 #   expect WHAT FILE JQ-FILTER [jq options]   # the filter must yield true
 #   measuring_calls TRACE          # prints the count of measuring calls
+#   measuring_calls_before_display TRACE  # those before a game sets its mode
 
 failures=0
 pass() { echo "ok: $1"; }
@@ -25,6 +26,13 @@ expect() {
 measuring_calls() {
   grep -cE 'trace:ddraw:[A-Za-z0-9_]*(CreateSurface|CreateDevice|EnumZBufferFormats|EnumTextureFormats)\b' \
     "$1" || true
+}
+
+# A game makes the same calls to draw once it has set its display mode;
+# only those before that are the layer's enumeration.
+measuring_calls_before_display() {
+  sed '/trace:ddraw:[A-Za-z0-9_]*SetDisplayMode\b/,$d' "$1" >"$1.enumeration"
+  measuring_calls "$1.enumeration"
 }
 
 # expect_cache_used WHAT MEASURED REPORT_BEFORE REPORT FILE_BEFORE FILE STAMP:

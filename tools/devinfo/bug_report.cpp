@@ -40,7 +40,7 @@ std::string BugReportText(const BugReportParts& parts) {
           (parts.workingFolder.empty() ? std::string("unknown") : Printable(parts.workingFolder)) +
           "\n";
   text += Section("Setup dialog", parts.explanation);
-  text += Section("d3dx.dat in the Windows directory", parts.cache);
+  text += Section("d3dx.dat", parts.cache);
   std::string lines;
   for (const std::string& line : parts.setupLines) lines += "  " + line + "\n";
   text += Section("setup.cfg in the working folder", lines.empty() ? "  none to show\n" : lines);

@@ -42,6 +42,7 @@ HostSetUp SetUpHost(const std::vector<std::string>& arguments, std::string* erro
   std::string windowsDir;
   if (!dlghost::PrepareDirectory(wanted, &windowsDir, error)) return HostSetUp::kFailed;
   host::SetWindowsDirectory(windowsDir);
+  host::SetLocalAppDataDirectory(dlghost::LocalAppDataDirectory(options));
   return HostSetUp::kReady;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "tools/devinfo/bug_report.h"
 #include "tools/devinfo/cache_summary.h"
+#include "tools/devinfo/cache_use.h"
 #include "tools/devinfo/setup_check.h"
 
 #include "tools/devinfo/devinfo_host.h"
@@ -25,11 +26,14 @@ constexpr int kExitUsage = 2;
 
 // The viewer reads through the standard library, which on Linux knows no
 // backslash as a separator.
-#ifdef _WIN32
-const char kCacheInWindowsDir[] = "\\d3dx.dat";
-#else
-const char kCacheInWindowsDir[] = "/d3dx.dat";
+std::string ViewerPath(std::string path) {
+#ifndef _WIN32
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
 #endif
+  return path;
+}
 
 std::string WindowsDirectory() {
   char buffer[MAX_PATH + 1];
@@ -45,12 +49,10 @@ std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupF
   parts.workingFolder = devinfo::WorkingFolder();
   parts.explanation = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
   parts.setupLines = setup.lines;
-  if (parts.windowsDir.empty()) {
-    parts.cache = "  no Windows directory, so no d3dx.dat\n";
-  } else {
-    parts.cache =
-        devinfo::CacheSummary(cache_view::LoadFileReadOnly(parts.windowsDir + kCacheInWindowsDir));
-  }
+  parts.cache = devinfo::CacheUseText(LastCacheUse());
+  const std::string inUse = devinfo::CacheFileInUse(LastCacheUse());
+  parts.cache += inUse.empty() ? "  no d3dx.dat to summarise\n"
+                               : devinfo::CacheSummary(cache_view::LoadFileReadOnly(ViewerPath(inUse)));
   return devinfo::BugReportText(parts);
 }
 
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
   } else if (options.json) {
     text = devinfo::JsonText(devinfo::ReportJson(report));
   } else if (options.explain) {
-    text = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
+    text = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup) +
+           "\nd3dx.dat, the capability cache:\n" + devinfo::CacheUseText(LastCacheUse());
   } else {
     text = devinfo::ReportText(report);
   }

@@ -298,7 +298,8 @@ TEST(DevinfoReportTest, FileHoldsVersionPlatformExplanationAndCacheAndNamesNoOth
       "devinfo 1.0.0 report\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
       "\n== Setup dialog ==\nWhat the setup dialog offers\nThe layer was built with 1 device;",
       "      576x100x16 (mode 64), 640x480x16 (mode 65)\n",
-      "\n== d3dx.dat in the Windows directory ==\n",
+      "\n== d3dx.dat ==\n",
+      "  why: the machine's shared cache in the Windows directory\n",
       "; the header is valid\n",
       "  damage: none found\n",
   };
@@ -306,6 +307,7 @@ TEST(DevinfoReportTest, FileHoldsVersionPlatformExplanationAndCacheAndNamesNoOth
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text;
   }
   EXPECT_NE(text.find("Windows directory: " + windows + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  in use: " + windows + "\\d3dx.dat\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Working folder: " + scratch.path().string() + "\n"), std::string::npos) << text;
   // The machine file's folder is named nowhere, nor the report's own name.
   EXPECT_EQ(text.find(kMachines.string()), std::string::npos) << text;

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# d3dx.dat for a standard user, under Wine: a Unix user of the test's own
+# (root writes anywhere, and Wine refuses root in another user's prefix)
+# with a prefix it owns, whose drive_c/windows it cannot write.
+#  - devinfo.exe says why: the Windows directory's file is denied, the
+#    user's own in C:\users\USER\AppData\Local\D3DX serves;
+#  - the second start of devinfo.exe, of setup.exe (its choice saved) and
+#    of the game demo (to its frames, started from that choice) measures
+#    nothing and leaves the user's file as it was; the other build's
+#    devinfo.exe, when given, uses that same file;
+#  - a complete read-only d3dx.dat in the Windows directory is used, and no
+#    file of the user's is made from it;
+#  - a damaged one there is left as it is, and the user's file serves.
+#
+#   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR [GAME_DIR]]
+#
+# GAME_DIR: the folder with game-demo.exe (default: the consumer build
+# beside BUILD_DIR).
+# Exits 0 with SKIPPED and the reason where the build cannot run under Wine
+# or the test cannot make a user (it must run as root).
+set -uo pipefail
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$repository/build/mingw64}
+other=${2:-}
+game_dir=${3:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}
+source "$repository/scripts/wine/wine_env.sh"
+source "$repository/tests/wine/checks.sh"
+
+devinfo=$build/tools/devinfo/devinfo.exe
+driver=$build/tests/wine/setup_driver.exe
+game=$game_dir/game-demo.exe
+for program in "$devinfo" "$build/app/setup.exe" "$driver" "$game"; do
+  [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
+done
+arch=$(wine_program_arch "$devinfo") || { echo "FAIL: $devinfo is not a Windows program" >&2; exit 1; }
+if ! wine_can_run "$arch"; then
+  echo "SKIPPED: d3dx.dat for a standard user ($arch): $WINE_SKIP_REASON"
+  exit 0
+fi
+other_arch=
+if [ -n "$other" ]; then
+  other_arch=$(wine_program_arch "$other/tools/devinfo/devinfo.exe") || other_arch=
+  if [ -z "$other_arch" ] || ! wine_can_run "$other_arch"; then
+    echo "SKIPPED: the user's d3dx.dat shared with ${other_arch:-the other build}: ${WINE_SKIP_REASON:-not built}"
+    other=
+  fi
+fi
+if [ "$(id -u)" -ne 0 ] || ! command -v useradd >/dev/null || ! command -v runuser >/dev/null; then
+  echo "SKIPPED: d3dx.dat for a standard user ($arch): making a Unix user needs root, useradd and runuser"
+  exit 0
+fi
+
+user=d3du-player-$$
+work=$(mktemp -d "${TMPDIR:-/tmp}/standard-user.XXXXXX")
+chmod 755 "$work"
+cleanup() {
+  runuser -u "$user" -- env WINEPREFIX="$work/prefix" "${WINE64%/*}/wineserver" -k >/dev/null 2>&1
+  userdel "$user" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+useradd --no-create-home --home-dir "$work/home" --shell /usr/sbin/nologin "$user" ||
+  { echo "FAIL: could not make the user $user" >&2; exit 1; }
+# Wine makes a prefix only in a folder the user owns. The programs' folder
+# is the user's too: setup.exe saves the choice beside itself.
+mkdir -p "$work/home" "$work/bin" "$work/prefix"
+cp "$devinfo" "$build/app/setup.exe" "$driver" "$game" "$work/bin/"
+[ -n "$other" ] && cp "$other/tools/devinfo/devinfo.exe" "$work/bin/devinfo-$other_arch.exe"
+printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$work/home/.asoundrc"
+chown -R "$user" "$work/home" "$work/prefix" "$work/bin"
+
+# as_user [TRACE] PROGRAM ARGS: the program run by the user in the bin folder.
+as_user() {
+  (cd "$work/bin" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" \
+    WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE64" "$@")
+}
+settle() { runuser -u "$user" -- env WINEPREFIX="$work/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null; }
+
+as_user wineboot -i >/dev/null 2>&1
+settle
+# The virtual desktop of the other Wine tests, whose modes the game sets.
+as_user reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
+  as_user reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1 ||
+  { echo "FAIL: the user's prefix has no virtual desktop" >&2; exit 1; }
+settle
+windows=$work/prefix/drive_c/windows
+[ -d "$windows" ] || { echo "FAIL: the user's prefix was not made" >&2; exit 1; }
+chown root:root "$windows" && chmod 755 "$windows"
+shared=$windows/d3dx.dat
+own=$work/prefix/drive_c/users/$user/AppData/Local/D3DX/d3dx.dat
+
+# start NAME PROGRAM ARGS: traced; `status` its exit code, `measured` the
+# count of measuring calls.
+start() {
+  local name=$1
+  shift
+  WINE_TRACE=trace+ddraw as_user "$@" >"$work/$name.out" 2>"$work/$name.trace"
+  status=$?
+  settle
+  measured=$(measuring_calls "$work/$name.trace")
+}
+
+start first devinfo.exe --explain
+tr -d '\r' <"$work/first.out" >"$work/first.txt"
+grep -q '^  why: .*windows.d3dx.dat cannot be written by this user: access denied, 0x80070005$' "$work/first.txt" &&
+  pass "$arch devinfo --explain: the Windows directory's d3dx.dat is denied to the user" ||
+  fail "$arch devinfo --explain does not say the Windows directory is denied: $(grep -A4 '^d3dx.dat' "$work/first.txt")"
+grep -qi "^  in use: C:.users.$user.AppData.Local.D3DX.d3dx.dat$" "$work/first.txt" &&
+  pass "$arch devinfo --explain names the user's own file" ||
+  fail "$arch devinfo --explain names no user's file: $(grep '^  in use' "$work/first.txt")"
+[ "$measured" -gt 0 ] && [ -f "$own" ] && [ ! -e "$shared" ] &&
+  pass "$arch first start measured ($measured traced calls) and stored in the user's file only" ||
+  fail "$arch first start: $measured calls, user's file $([ -f "$own" ] && echo present || echo missing), shared $([ -e "$shared" ] && echo present || echo absent)"
+[ -f "$own" ] || { echo "d3dx.dat for a standard user: no user's file, $failures check(s) failed" >&2; exit 1; }
+cp -p "$own" "$work/own.before"
+stamp=$(stat -c %y "$own")
+
+unchanged() { cmp -s "$own" "$work/own.before" && [ "$(stat -c %y "$own")" = "$stamp" ]; }
+start second devinfo.exe --json
+[ "$measured" -eq 0 ] && unchanged && pass "$arch devinfo.exe's second start measured nothing, the user's file unchanged" ||
+  fail "$arch devinfo.exe's second start: $measured measuring calls, file $(unchanged && echo unchanged || echo changed)"
+start setup setup_driver.exe setup.exe start "select driver 0" "select mode 0" "click ok"
+saved=$(tr -d '\r' <"$work/setup.out" | tail -n1)
+[ "$measured" -eq 0 ] && unchanged && [ "$saved" = "exited 0" ] && [ -f "$work/bin/setup.cfg" ] &&
+  pass "$arch setup.exe measured nothing to its dialog and its saved choice, the user's file unchanged" ||
+  fail "$arch setup.exe: $measured measuring calls, file $(unchanged && echo unchanged || echo changed), '$saved'"
+start game game-demo.exe --json --frames 5
+game_status=$status
+measured=$(measuring_calls_before_display "$work/game.trace")
+[ "$measured" -eq 0 ] && unchanged && [ "$game_status" -eq 0 ] &&
+  jq -e '.framesPresented == 5' "$work/game.out" >/dev/null 2>&1 &&
+  pass "$arch game-demo.exe found its device without measuring, drew its frames, the user's file unchanged" ||
+  fail "$arch game-demo.exe: exit $game_status, $measured measuring calls before its mode, file $(unchanged && echo unchanged || echo changed): $(tr -d '\r' <"$work/game.out" | head -c 300)"
+if [ -n "$other" ]; then
+  start other "devinfo-$other_arch.exe" --json
+  [ "$measured" -eq 0 ] && unchanged && pass "$other_arch devinfo.exe uses the $arch user's file as it is" ||
+    fail "$other_arch devinfo.exe: $measured measuring calls, file $(unchanged && echo unchanged || echo changed)"
+fi
+
+# A complete file in the Windows directory, which the user may only read.
+cp "$work/own.before" "$shared" && chmod 644 "$shared"
+rm -f "$own"
+start readonly devinfo.exe --json
+[ "$measured" -eq 0 ] && [ ! -e "$own" ] && cmp -s "$shared" "$work/own.before" &&
+  pass "$arch: a complete read-only d3dx.dat in the Windows directory serves, and is not copied" ||
+  fail "$arch read-only shared file: $measured measuring calls, user's file $([ -e "$own" ] && echo made || echo absent)"
+
+# A damaged one: the root's first child past the file's end.
+printf '\x00\xff\xff\xff' | dd of="$shared" bs=1 seek=12 conv=notrunc status=none
+cp "$shared" "$work/damaged"
+start damaged1 devinfo.exe --json
+start damaged2 devinfo.exe --json
+cmp -s "$shared" "$work/damaged" && [ -f "$own" ] && [ "$measured" -eq 0 ] &&
+  pass "$arch: a damaged read-only d3dx.dat is left alone and the user's file serves" ||
+  fail "$arch damaged shared file: $(cmp -s "$shared" "$work/damaged" && echo kept || echo changed), user's file $([ -f "$own" ] && echo present || echo missing), $measured calls on the second start"
+
+if [ "$failures" -ne 0 ]; then
+  echo "d3dx.dat for a standard user ($arch): $failures check(s) failed" >&2
+  exit 1
+fi
+echo "d3dx.dat for a standard user ($arch): all checks passed"
