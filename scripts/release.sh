@@ -73,6 +73,7 @@ name=d3dx-setup-$version
 archive=$name-windows.zip
 
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 # Everything is made in a folder of our own inside OUT_DIR and moved over
 # the names at the end, so that nothing is written through a file that was
 # there before, and a run that is stopped leaves the old release whole.
@@ -80,8 +81,10 @@ work=$(mktemp -d "$out/.release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/$name
 mkdir "$stage"
-cmake --install build/mingw64 --prefix "$stage/x64" >/dev/null
-cmake --install build/mingw32 --prefix "$stage/x86" >/dev/null
+# Stripped: the symbol tables are two thirds of a program, and no player
+# or game team has a use for them.
+cmake --install build/mingw64 --prefix "$stage/x64" --strip >/dev/null
+cmake --install build/mingw32 --prefix "$stage/x86" --strip >/dev/null
 if ! diff -r "$stage/x64/include" "$stage/x86/include" >&2; then
   echo "$0: the two builds install different headers" >&2
   exit 1
@@ -101,7 +104,7 @@ if find "$stage" -name d3dx.dat -o -iname '*test*.exe' -o -name 'setup_driver*' 
   echo "$0: the release would hold the files above" >&2
   exit 1
 fi
-if grep -rlF -e "$root" -e "$(cd "$out" && pwd)" -e "$work" "$stage"; then
+if grep -rlF -e "$root" -e "$out" -e "$work" "$stage"; then
   echo "$0: the files above name a folder of this machine" >&2
   exit 1
 fi
