@@ -44,6 +44,9 @@ if [ -e "$out" ] && [ ! -d "$out" ]; then
   echo "$0: $out is not a folder" >&2
   exit 2
 fi
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "$0: note: uncommitted changes are built into this release; no commit rebuilds it" >&2
+fi
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 [[ $epoch =~ ^[0-9]+$ ]] || { echo "$0: SOURCE_DATE_EPOCH is not a number: $epoch" >&2; exit 2; }
 
@@ -81,10 +84,8 @@ work=$(mktemp -d "$out/.release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/$name
 mkdir "$stage"
-# Stripped: the symbol tables are two thirds of a program, and no player
-# or game team has a use for them.
-cmake --install build/mingw64 --prefix "$stage/x64" --strip >/dev/null
-cmake --install build/mingw32 --prefix "$stage/x86" --strip >/dev/null
+cmake --install build/mingw64 --prefix "$stage/x64" >/dev/null
+cmake --install build/mingw32 --prefix "$stage/x86" >/dev/null
 if ! diff -r "$stage/x64/include" "$stage/x86/include" >&2; then
   echo "$0: the two builds install different headers" >&2
   exit 1

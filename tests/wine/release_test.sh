@@ -66,11 +66,16 @@ contents() {
   programs=$(cd "$top" && find . -iname '*.exe' | LC_ALL=C sort | tr '\n' ' ')
   [ "$programs" = "./x64/bin/d3dx-view.exe ./x64/bin/devinfo.exe ./x64/bin/setup.exe ./x86/bin/d3dx-view.exe ./x86/bin/devinfo.exe ./x86/bin/setup.exe " ] ||
     fail "the programs are not exactly setup, devinfo and d3dx-view per bitness: $programs"
-  local folder arch program
+  # Each program of its folder's bitness, without the time it was made
+  # (a strip after the link, say, would stamp one in).
+  local folder arch program pe stamp
   for folder in x64:x86_64 x86:i686; do
     for program in "$top/${folder%%:*}"/bin/*.exe; do
       arch=$(wine_program_arch "$program") || arch=none
       [ "$arch" = "${folder#*:}" ] || fail "${program#"$top"/} is a $arch program"
+      pe=$(od -An -tu4 -j60 -N4 "$program" | tr -d ' ')
+      stamp=$(od -An -tx4 -j$((pe + 8)) -N4 "$program" | tr -d ' ')
+      [ "$stamp" = 00000000 ] || fail "${program#"$top"/} carries the time stamp 0x$stamp"
     done
   done
   [ -f "$top/include/d3dx/enum/d3dx.h" ] && [ ! -e "$top/x64/include" ] && [ ! -e "$top/x86/include" ] ||
