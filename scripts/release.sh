@@ -18,17 +18,22 @@
 # order with fixed modes and the time of the last commit (SOURCE_DATE_EPOCH,
 # when set, instead).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
 if [ $# -gt 1 ]; then
   echo "usage: $0 [OUT_DIR]" >&2
   exit 2
 fi
-out=${1:-build/release}
+out=${1:-}
+case $out in
+  '') ;;
+  /*) ;;
+  *) out=$PWD/$out ;;
+esac
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${out:-$root/build/release}
 
-# Sources of the archive's docs/ and samples/, by their path in this
-# repository; each keeps the path after docs/ or tests/.
+# The archive's docs/ and samples/, by their path in this repository: a
+# document keeps it, a sample's tests/ becomes samples/.
 docs=(docs/shipping.md docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
   docs/setup-dialog-wine.png docs/setup-dialog.txt)
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)
@@ -45,7 +50,7 @@ if [ -e "$out" ] && [ ! -d "$out" ]; then
   exit 2
 fi
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-  echo "$0: note: uncommitted changes are built into this release; no commit rebuilds it" >&2
+  echo "$0: note: the work tree has uncommitted changes, which no commit rebuilds" >&2
 fi
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 [[ $epoch =~ ^[0-9]+$ ]] || { echo "$0: SOURCE_DATE_EPOCH is not a number: $epoch" >&2; exit 2; }
