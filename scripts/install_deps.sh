@@ -17,6 +17,8 @@ packages=(
   clang
   libclang-rt-14-dev
   tmux
+  zip
+  unzip
 )
 # What the tests of the Windows programs under Wine need. A machine that
 # cannot have them still runs everything else; those tests say they were

@@ -3,8 +3,10 @@
 # builds and tests the native debug build and the sanitizer build, builds
 # both Windows cross builds, checks what they ship and runs the tests of each
 # under Wine, then those of one d3dx.dat for both (skipped, saying why, where
-# Wine or its 32-bit loader cannot run), then replays the fuzz inputs and
-# fuzzes with a fixed seed.
+# Wine or its 32-bit loader cannot run), makes the release archive and uses
+# it as a game team would, then replays the fuzz inputs and fuzzes with a
+# fixed seed. That the archive's bytes are the same from every build is a
+# separate command, scripts/release_repro_test.sh (four cross builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +50,12 @@ tests/wine/standard_user_cache_test.sh build/mingw64 build/mingw32 build/consume
 tests/wine/standard_user_cache_test.sh build/mingw32 build/mingw64 build/consumer-mingw32/game_demo
 echo "== mingw64 and mingw32: one d3dx.dat"
 tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
+
+# The release from the two trees above; the test unpacks it and builds and
+# runs what a game team would, both bitnesses.
+echo "== release: the archive, unpacked and used as shipped"
+scripts/release.sh build/release
+tests/wine/release_test.sh build/release build/mingw64 build/mingw32
 
 echo "== fuzz"
 scripts/fuzz.sh

@@ -33,9 +33,10 @@ drive() {
   fi
 }
 
-# devinfo.exe --json of the case's prefix, in $case_dir/devinfo.json.
+# devinfo.exe --json of the case's prefix, in $case_dir/devinfo.json; the
+# build's program unless $devinfo_program names another.
 measure_devices() {
-  run_in_case "$build/tools/devinfo/devinfo.exe" --json >"$case_dir/devinfo.json" &&
+  run_in_case "${devinfo_program:-$build/tools/devinfo/devinfo.exe}" --json >"$case_dir/devinfo.json" &&
     jq -e '.count > 0' "$case_dir/devinfo.json" >/dev/null ||
     { fail "devinfo.exe --json found no devices"; return 1; }
 }

@@ -1,0 +1,10 @@
+# The programs `cmake --install` lays out beside the package (P/bin): what a
+# game ships (setup.exe) and what its support staff use (devinfo, d3dx-view).
+# Test programs stay in the build tree.
+install(TARGETS setup devinfo d3dx-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Everything the two installs above lay out, without the tests: what
+# scripts/release.sh builds in a fresh tree. A target installed elsewhere
+# joins this list.
+add_custom_target(shipped)
+add_dependencies(shipped setup devinfo d3dx-view ${d3dx_package_targets})

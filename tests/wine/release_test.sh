@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The release as a game team gets it (scripts/release.sh): the archive
+# matches its SHA256SUMS, holds what it should and nothing else, and, unpacked
+# into an empty folder, is all a game needs. For each bitness the sample
+# project (samples/consumer: setup-check and the sample game) is built with
+# MinGW through the archive's CMake package alone; then under Wine the
+# archive's setup.exe is driven to a choice (setup_driver.exe of the build
+# tree, a test program that the archive must not hold), and setup-check.exe
+# and game-demo.exe must find and start exactly that choice.
+#
+#   tests/wine/release_test.sh [RELEASE_DIR [MINGW64_TREE MINGW32_TREE]]
+#
+# RELEASE_DIR holds the archive and SHA256SUMS (default build/release); the
+# trees give setup_driver.exe (default build/mingw64, build/mingw32). A
+# bitness whose programs Wine cannot run here is built, and its run is
+# skipped with the reason. Exits 1 when a check fails.
+set -uo pipefail
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+release=$(cd "${1:-$repository/build/release}" 2>/dev/null && pwd) || {
+  echo "release test: no release folder ${1:-$repository/build/release}" >&2
+  exit 1
+}
+declare -A driver_tree=([x86_64]=${2:-$repository/build/mingw64} [i686]=${3:-$repository/build/mingw32})
+
+source "$repository/scripts/wine/wine_env.sh"
+source "$repository/tests/wine/setup_case.sh"
+for tool in unzip jq sha256sum; do
+  command -v "$tool" >/dev/null || { echo "release test: $tool is missing (scripts/install_deps.sh)" >&2; exit 1; }
+done
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/release-test.XXXXXX")
+failures=0
+failed_here=0
+fail() {
+  echo "  FAILED: $*"
+  failed_here=1
+}
+# Runs test $1 with the further arguments, counting its failure.
+run_test() {
+  echo "== release: $*"
+  failed_here=0
+  "$@"
+  if [ $failed_here = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
+}
+
+unpacked=$root/unpacked
+top=
+
+# The one archive the sums name, unpacked into an empty folder.
+unpack() {
+  local sums=$release/SHA256SUMS archive
+  [ -f "$sums" ] && [ "$(wc -l <"$sums")" = 1 ] || { fail "no SHA256SUMS of one archive in $release"; return; }
+  archive=$(sed -n 's/^[0-9a-f]\{64\}  \(d3dx-setup-[0-9.]*-windows\.zip\)$/\1/p' "$sums")
+  [ -n "$archive" ] || { fail "SHA256SUMS names no release archive: $(cat "$sums")"; return; }
+  (cd "$release" && sha256sum --quiet -c SHA256SUMS) || { fail "$archive does not match SHA256SUMS"; return; }
+  mkdir "$unpacked"
+  unzip -q "$release/$archive" -d "$unpacked" || { fail "$archive does not unpack"; return; }
+  top=$unpacked/${archive%-windows.zip}
+  [ "$(ls -A "$unpacked")" = "$(basename "$top")" ] || fail "the archive's one folder is not $(basename "$top"): $(ls -A "$unpacked")"
+}
+
+# The programs of each bitness and no others; nothing of a build machine.
+contents() {
+  [ -d "$top" ] || { fail "nothing unpacked"; return; }
+  local programs
+  programs=$(cd "$top" && find . -iname '*.exe' | LC_ALL=C sort | tr '\n' ' ')
+  [ "$programs" = "./x64/bin/d3dx-view.exe ./x64/bin/devinfo.exe ./x64/bin/setup.exe ./x86/bin/d3dx-view.exe ./x86/bin/devinfo.exe ./x86/bin/setup.exe " ] ||
+    fail "the programs are not exactly setup, devinfo and d3dx-view per bitness: $programs"
+  # Each program of its folder's bitness, without the time it was made
+  # (a strip after the link, say, would stamp one in).
+  local folder arch program pe stamp
+  for folder in x64:x86_64 x86:i686; do
+    for program in "$top/${folder%%:*}"/bin/*.exe; do
+      arch=$(wine_program_arch "$program") || arch=none
+      [ "$arch" = "${folder#*:}" ] || fail "${program#"$top"/} is a $arch program"
+      pe=$(od -An -tu4 -j60 -N4 "$program" | tr -d ' ')
+      stamp=$(od -An -tx4 -j$((pe + 8)) -N4 "$program" | tr -d ' ')
+      [ "$stamp" = 00000000 ] || fail "${program#"$top"/} carries the time stamp 0x$stamp"
+    done
+  done
+  [ -f "$top/include/d3dx/enum/d3dx.h" ] && [ ! -e "$top/x64/include" ] && [ ! -e "$top/x86/include" ] ||
+    fail "the headers are not in include/ once"
+  [ -z "$(find "$top" -name d3dx.dat)" ] || fail "the archive holds a d3dx.dat"
+  local named
+  named=$(grep -rlF -e "$repository" -e "$release" "$top")
+  [ -z "$named" ] || fail "these files name a folder of the build machine: $named"
+}
+
+# samples/consumer built with MinGW for bitness $1 (x64 or x86, compilers
+# of $2) against the package of that folder alone, in $root/consumer-$1.
+build_samples() {
+  local folder=$1 preset=$2 consumer=$root/consumer-$1
+  [ -d "$top/$folder/lib/cmake/D3DXSetup" ] || { fail "no CMake package in $folder"; return; }
+  # The toolchain searches packages under its root only: the unpacked
+  # prefix joins the roots.
+  mkdir -p "$consumer"
+  printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH "%s")\n' \
+    "$repository/cmake/toolchain-$preset.cmake" "$top/$folder" >"$consumer/toolchain.cmake"
+  cmake -S "$top/samples/consumer" -B "$consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$top/$folder" -DCMAKE_TOOLCHAIN_FILE="$consumer/toolchain.cmake" \
+    >"$consumer.log" 2>&1 && cmake --build "$consumer" >>"$consumer.log" 2>&1 ||
+    { fail "the samples do not build against $folder/: $(tail -n 20 "$consumer.log")"; return; }
+  [ -f "$consumer/setup-check.exe" ] && [ -f "$consumer/game_demo/game-demo.exe" ] ||
+    fail "the samples built no setup-check.exe and game-demo.exe"
+  # DLL merge: the C sample is built here from samples/ twice, with MinGW
+  # through the package and with clang for the Microsoft ABI through the
+  # .lib, into $consumer; run_as_shipped then runs it after game-demo.exe.
+}
+
+# Under Wine, in a game folder holding the archive's setup.exe and the
+# samples of bitness $1: setup.exe driven to the first hardware device,
+# its first allowed mode and the default sound device; setup-check.exe and
+# game-demo.exe must find and start that choice.
+run_as_shipped() {
+  local folder=$1 arch=$2 consumer=$root/consumer-$1
+  if ! wine_can_run "$arch"; then
+    echo "  SKIPPED: $folder under Wine: $WINE_SKIP_REASON"
+    return
+  fi
+  [ -f "$consumer/game_demo/game-demo.exe" ] || { fail "the samples of $folder were not built"; return; }
+  local build=${driver_tree[$arch]}
+  local devinfo_program=$top/$folder/bin/devinfo.exe
+  [ -f "$build/tests/wine/setup_driver.exe" ] || { fail "no setup_driver.exe in $build"; return; }
+  case_dir=$root/wine-$folder
+  work=$case_dir/game
+  mkdir -p "$work"
+  cp "$top/$folder/bin/setup.exe" "$build/tests/wine/setup_driver.exe" "$consumer/setup-check.exe" \
+    "$consumer/game_demo/game-demo.exe" "$work/"
+  wine_prefix_create "$case_dir" && measure_devices || return
+
+  local handle name mode_line mode index
+  handle=$(hardware_handle_at 0)
+  [ "$handle" != null ] || { fail "devinfo.exe finds no hardware device"; return; }
+  name=$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' "$case_dir/devinfo.json")
+  mode_line=$(allowed_modes_of "$handle" | head -n1)
+  [ -n "$mode_line" ] || { fail "device $handle offers none of the dialog's modes"; return; }
+  mode=$(cut -f2 <<<"$mode_line")
+  index=$(cut -f3 <<<"$mode_line")
+  echo "  device $handle ($name), $mode, Primary Sound Driver"
+  drive start "select driver 0" "pick mode $mode" "pick sound Primary Sound Driver" "check on" "click ok" ||
+    return
+  [ "$(tail -n1 "$case_dir/transcript")" = "exited 0" ] && [ -f "$work/setup.cfg" ] ||
+    { fail "setup.exe did not save the choice: $(cat "$case_dir/transcript")"; return; }
+
+  local output status=0 line
+  output=$(run_in_case setup-check.exe) || status=$?
+  [ "$status" = 0 ] || fail "setup-check.exe exited $status: $output $(cat "$case_dir/stderr")"
+  for line in "device: [$handle] $name: found by name and handle" "mode: $mode: offered at index $index" \
+    "sound: Primary Sound Driver: found, the default device"; do
+    grep -qxF -- "$line" <<<"$output" || fail "setup-check.exe did not print \"$line\": $output"
+  done
+
+  status=0
+  run_in_case game-demo.exe --json --frames 5 >"$work/game.json" || status=$?
+  [ "$status" = 0 ] || fail "game-demo.exe exited $status: $(grep -v 'X connection' "$case_dir/stderr")"
+  local width height depth
+  IFS=x read -r width height depth <<<"$mode"
+  jq -e --argjson h "$handle" --arg n "$name" --argjson w "$width" --argjson ht "$height" \
+    --argjson d "$depth" '.device == {handle: $h, name: $n, matched: "name+handle"} and
+      .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
+      .deviceCreated and .framesPresented == 5 and .sound.played' "$work/game.json" >/dev/null 2>&1 ||
+    fail "game-demo.exe did not start the choice: $(cat "$work/game.json")"
+}
+
+started=$SECONDS
+run_test unpack
+run_test contents
+for bitness in x64:mingw64:x86_64 x86:mingw32:i686; do
+  IFS=: read -r folder preset arch <<<"$bitness"
+  run_test build_samples "$folder" "$preset"
+  run_test run_as_shipped "$folder" "$arch"
+done
+echo "release test: $failures failed, $((SECONDS - started)) s"
+if [ $failures = 0 ]; then
+  rm -rf "$root"
+else
+  echo "release test: the unpacked archive, builds and prefixes are kept in $root"
+  exit 1
+fi
