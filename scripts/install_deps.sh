@@ -17,6 +17,13 @@ packages=(
   clang
   libclang-rt-14-dev
   tmux
+  # d3dx.dll's Microsoft-format import library (llvm-dlltool) and the game
+  # in C built for the Microsoft ABI (clang, lld-link) against Wine's
+  # Windows headers and import libraries.
+  clang-19
+  lld-19
+  llvm-19
+  libwine-dev
 )
 # What the tests of the Windows programs under Wine need. A machine that
 # cannot have them still runs everything else; those tests say they were
@@ -81,9 +88,11 @@ if [ "$wine32" = 1 ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       dpkg --add-architecture i386 2>/dev/null || true
     fi
-    find_missing wine32:i386
+    # libwine-dev:i386: Wine's i686 import libraries, which the i686 game
+    # in C for the Microsoft ABI links (it pulls libc6-dev:i386).
+    find_missing wine32:i386 libwine-dev:i386
     if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then
-      echo "Could not install wine32:i386: the i686 tests under Wine will be skipped" >&2
+      echo "Could not install ${missing[*]}: the i686 tests under Wine will be skipped" >&2
     fi
   fi
 fi

@@ -36,6 +36,8 @@ for preset in mingw64 mingw32; do
   tests/wine/setup_dialog_test.sh "build/$preset"
   echo "== $preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
+  echo "== $preset: d3dx.dll and the game in C (MinGW and Microsoft ABI) under Wine"
+  tests/wine/c_game_test.sh "build/$preset"
 done
 echo "== mingw64 and mingw32: one d3dx.dat"
 tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
