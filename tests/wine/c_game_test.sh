@@ -126,7 +126,11 @@ files() {
     imported_dlls "$game" | grep -qx MSVCRT.DLL || fail "${game##*/} does not use msvcrt.dll"
     local asked missing
     asked=$(imports_from "$game" d3dx.dll)
-    [ "$(wc -l <<<"$asked")" -ge 12 ] || fail "${game##*/} imports only $(echo $asked) from d3dx.dll"
+    local function
+    for function in D3DXInitialize D3DXUninitialize D3DXQueryDeviceCount D3DXGetDeviceDescription \
+      D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupFile D3DXResolveSetupChoice; do
+      grep -qx "$function" <<<"$asked" || fail "${game##*/} does not import $function from d3dx.dll"
+    done
     missing=$(comm -23 <(echo "$asked") <(echo "$exported"))
     [ -z "$missing" ] || fail "${game##*/} asks d3dx.dll for names it does not export: $(echo $missing)"
   done
