@@ -6,7 +6,8 @@
 #
 # First, in the files themselves (no Wine needed, so both bitnesses are
 # checked on every machine): the DLL exports exactly d3dx.def's names,
-# undecorated, and imports only DLLs of Windows; each program was linked by
+# undecorated, which are the functions enum/d3dx_c.h declares, and imports
+# only DLLs of Windows; each program was linked by
 # the linker it claims, imports only DLLs of Windows and d3dx.dll, and asks
 # d3dx.dll only for names it exports; the Microsoft-ABI one holds nothing of
 # MinGW's runtime.
@@ -100,7 +101,7 @@ expect_only_system_dlls() {
 }
 
 files() {
-  local format exported wanted
+  local format exported wanted declared
   case $arch in x86_64) format=pei-x86-64 ;; i686) format=pei-i386 ;; esac
   "$objdump" -f "$dll" | grep -q "file format $format\$" || fail "d3dx.dll is not $format"
   exported=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
@@ -108,6 +109,11 @@ files() {
   wanted=$(sed -n '/^EXPORTS/,$p' "$def" | sed '1d; s/;.*//' | awk 'NF { print $1 }' | sort)
   [ -n "$exported" ] && [ "$exported" = "$wanted" ] ||
     fail "d3dx.dll exports $(echo $exported), not d3dx.def's $(echo $wanted)"
+  # Every function the C header declares for the DLL is in the list.
+  declared=$(tr '\n' ' ' <"$repository/enum/d3dx_c.h" |
+    grep -o 'D3DX_API [^;(#]*D3DX_CALL [A-Za-z0-9_]*(' | awk '{ sub(/\($/, "", $NF); print $NF }' | sort)
+  [ -n "$declared" ] && [ "$declared" = "$wanted" ] ||
+    fail "enum/d3dx_c.h declares $(echo $declared), d3dx.def lists $(echo $wanted)"
   expect_only_system_dlls "$dll"
 
   local game linker
