@@ -6,8 +6,11 @@
 #ifndef BASE_D3DX_EXCEPTION_H_
 #define BASE_D3DX_EXCEPTION_H_
 
+#include <cstdint>
+
 #include "d3du_alloc.h"
 #include "d3dx_result.h"
+#include "platform/platform.h"
 
 class CD3DXException : public CD3duAlloc {
  public:

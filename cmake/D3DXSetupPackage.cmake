@@ -3,10 +3,14 @@
 #   P/include/d3dx/...                  headers by their repository paths
 #   P/lib/*.a                           the layer's static libraries
 #   P/lib/cmake/D3DXSetup/              find_package(D3DXSetup CONFIG)
+#   P/bin/d3dx.dll                      Windows: the layer as a DLL with a C
+#   P/lib/libd3dx.dll.a, P/lib/d3dx.lib   interface, and its GNU and
+#                                         Microsoft-format import libraries
 #
 # One target, D3DXSetup::d3dx, brings the rest: on Windows the system's
 # DirectX import libraries and a static link, as setup.exe has; elsewhere the
-# substitute platform with its simulated machine.
+# substitute platform with its simulated machine. On Windows,
+# D3DXSetup::d3dx_dll is the DLL instead (enum/d3dx_c.h, D3DX_DLL defined).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -26,9 +30,14 @@ set(d3dx_package_targets
 # The public headers and every header they include; a game writes its own
 # files (a screenshot, say) the way setup.exe writes setup.cfg.
 set(d3dx_package_headers
-  enum/d3dx.h enum/d3dx_setup.h base/d3dx_result.h base/hardware_levels.h base/file_replace.h
+  enum/d3dx_c.h enum/d3dx.h enum/d3dx_setup.h base/d3dx_result.h base/hardware_levels.h base/file_replace.h
   platform/platform.h)
 set(d3dx_package_dependencies "")
+if(WIN32)
+  list(APPEND d3dx_package_targets d3dx_dll)
+  # The Microsoft-format import library for a Visual C++ game.
+  install(FILES ${D3DX_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 if(NOT WIN32)
   list(APPEND d3dx_package_targets d3du_platform_linux d3du_sim d3du_excerpt)
   # sim_control.h lets a Linux program name the machine it runs on.
@@ -43,7 +52,8 @@ if(NOT WIN32)
 endif()
 
 install(TARGETS ${d3dx_package_targets} EXPORT D3DXSetupTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(header IN LISTS d3dx_package_headers)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}

@@ -1,9 +1,10 @@
-// The six public functions. Each runs its body inside Guarded, the one
-// handler for CD3DXException, which turns a raised failure into its result
-// (the two count functions into 0); messages are never shown.
+// The six public functions. Each runs its body inside Guarded, which turns
+// a raised failure into its result (the two count functions into 0);
+// messages are never shown.
 #include "enum/d3du_device_list.h"
 #include "enum/d3du_globals.h"
 #include "enum/d3dx.h"
+#include "enum/export_guard.h"
 #include "base/d3dx_exception.h"
 
 namespace {
@@ -34,20 +35,9 @@ bool WithRefresh(DWORD flags) { return (flags & VIDEOMODE_WITH_REFRESH) != 0; }
 HRESULT FailureResult(HRESULT result) { return result; }
 DWORD CountsNothing(HRESULT) { return 0; }
 
-// Runs `body`; a CD3DXException it raises becomes onFailure(its result).
-// Nothing else is caught: the layer raises nothing else.
-template <typename Value, typename Body>
-Value Guarded(Value (*onFailure)(HRESULT), Body&& body) {
-  try {
-    return body();
-  } catch (const CD3DXException& failure) {
-    return onFailure(failure.result);
-  }
-}
-
 }  // namespace
 
-HRESULT D3DXInitialize() {
+HRESULT D3DX_CALL D3DXInitialize() {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (g_pD3duGlobals != nullptr) return RESULT_OK;
     g_pD3duGlobals = new CD3duGlobals;
@@ -58,7 +48,7 @@ HRESULT D3DXInitialize() {
   });
 }
 
-HRESULT D3DXUninitialize() {
+HRESULT D3DX_CALL D3DXUninitialize() {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (g_pD3duGlobals == nullptr) {
       D3DX_RAISE(RESULT_NOT_INITIALIZED, "D3DXUninitialize - Need to call D3DXInitialize first.");
@@ -69,14 +59,14 @@ HRESULT D3DXUninitialize() {
   });
 }
 
-DWORD D3DXQueryDeviceCount() {
+DWORD D3DX_CALL D3DXQueryDeviceCount() {
   return Guarded(CountsNothing, [&]() -> DWORD {
     CD3duGlobals& globals = BuiltGlobals();
     return globals.d3duDevices->count;
   });
 }
 
-HRESULT D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
+HRESULT D3DX_CALL D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (description == nullptr) {
       D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetDeviceDescription - NULL pointer passed.");
@@ -92,14 +82,14 @@ HRESULT D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description) {
   });
 }
 
-DWORD D3DXQueryVideoModeCount(DWORD handle, DWORD flags) {
+DWORD D3DX_CALL D3DXQueryVideoModeCount(DWORD handle, DWORD flags) {
   return Guarded(CountsNothing, [&]() -> DWORD {
     const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);
     return WithRefresh(flags) ? modes.pairCount : modes.count;
   });
 }
 
-HRESULT D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode) {
+HRESULT D3DX_CALL D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode) {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (mode == nullptr) D3DX_RAISE(RESULT_NULL_POINTER, "D3DXGetVideoMode - NULL pointer passed.");
     const CVideoModeList& modes = ModeListOf(BuiltGlobals(), handle);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "enum/d3dx_setup.h"
+#include "enum/export_guard.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ HRESULT ResolveDevice(const SetupChoice& choice, SetupResolution* found) {
         choice.deviceHandle >= 0 && device.handle == static_cast<DWORD>(choice.deviceHandle);
     if (!named || sameHandle) {
       found->device = device;
-      found->deviceMatch = sameHandle ? SetupDeviceMatch::kNameAndHandle : SetupDeviceMatch::kName;
+      found->deviceMatch = sameHandle ? D3DX_DEVICE_MATCH_NAME_AND_HANDLE : D3DX_DEVICE_MATCH_NAME;
       named = true;
     }
     if (sameHandle) break;
   }
   if (named) return S_OK;
-  found->deviceMatch = SetupDeviceMatch::kDefault;
+  found->deviceMatch = D3DX_DEVICE_MATCH_DEFAULT;
   return D3DXGetDeviceDescription(D3DX_DEFAULT, &found->device);
 }
 
@@ -51,7 +52,7 @@ HRESULT ResolveDevice(const SetupChoice& choice, SetupResolution* found) {
 // size the one at the chosen index, else the first.
 void ResolveMode(const SetupChoice& choice, SetupResolution* found) {
   const DWORD handle = found->device.handle;
-  found->modeOffered = false;
+  found->modeOffered = 0;
   found->modeIndex = 0;
   found->mode = VideoMode{choice.width, choice.height, choice.bitsPerPixel, 0};
   const DWORD count = D3DXQueryVideoModeCount(handle, 0);
@@ -64,7 +65,7 @@ void ResolveMode(const SetupChoice& choice, SetupResolution* found) {
     }
     const bool atChosenIndex = choice.modeIndex >= 0 && index == static_cast<DWORD>(choice.modeIndex);
     if (!found->modeOffered || atChosenIndex) {
-      found->modeOffered = true;
+      found->modeOffered = 1;
       found->modeIndex = index;
       found->mode = mode;
     }
@@ -82,7 +83,7 @@ BOOL CALLBACK MatchSoundDevice(LPGUID guid, LPCSTR description, LPCSTR, LPVOID c
   SoundSearch* search = static_cast<SoundSearch*>(context);
   if (description == nullptr || !NamesMatch(description, search->chosenName)) return TRUE;
   SetupResolution* found = search->found;
-  found->soundHasGuid = guid != nullptr;
+  found->soundHasGuid = guid != nullptr ? 1 : 0;
   if (guid != nullptr) found->soundGuid = *guid;
   size_t length = 0;
   for (; length < kMaxNameLength && description[length] != '\0'; ++length) {
@@ -94,51 +95,65 @@ BOOL CALLBACK MatchSoundDevice(LPGUID guid, LPCSTR description, LPCSTR, LPVOID c
 }
 
 void ResolveSound(const SetupChoice& choice, SetupResolution* found) {
-  found->soundHasGuid = false;
+  found->soundHasGuid = 0;
   found->soundGuid = GUID{};
   found->soundDescription[0] = '\0';
   if (!choice.soundEnabled) {
-    found->soundMatch = SetupSoundMatch::kDisabled;
+    found->soundMatch = D3DX_SOUND_MATCH_DISABLED;
     return;
   }
   SoundSearch search{choice.soundName, found, false};
   // A failed enumeration after a match still leaves the match; one before
   // any leaves nothing to start, as a device that is gone does.
   DirectSoundEnumerateA(MatchSoundDevice, &search);
-  found->soundMatch = search.matched ? SetupSoundMatch::kDescription : SetupSoundMatch::kGone;
+  found->soundMatch = search.matched ? D3DX_SOUND_MATCH_DESCRIPTION : D3DX_SOUND_MATCH_GONE;
 }
+
+HRESULT FailureResult(HRESULT result) { return result; }
+const char* NoText(HRESULT) { return nullptr; }
 
 }  // namespace
 
-HRESULT D3DXResolveSetupChoice(const SetupChoice& choice, SetupResolution* resolution) {
-  if (resolution == nullptr) return E_INVALIDARG;
-  const HRESULT started = D3DXInitialize();
-  if (FAILED(started)) return started;
-  SetupResolution found{};
-  const HRESULT result = ResolveDevice(choice, &found);
-  if (FAILED(result)) return result;
-  ResolveMode(choice, &found);
-  ResolveSound(choice, &found);
-  *resolution = found;
-  return S_OK;
+HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice, SetupResolution* resolution) {
+  return Guarded(FailureResult, [&]() -> HRESULT {
+    if (choice == nullptr || resolution == nullptr) return E_INVALIDARG;
+    const HRESULT started = D3DXInitialize();
+    if (FAILED(started)) return started;
+    SetupResolution found{};
+    const HRESULT result = ResolveDevice(*choice, &found);
+    if (FAILED(result)) return result;
+    ResolveMode(*choice, &found);
+    ResolveSound(*choice, &found);
+    *resolution = found;
+    return S_OK;
+  });
 }
 
-const char* D3DXDeviceMismatchText(const SetupResolution& resolution) {
-  return resolution.deviceMatch == SetupDeviceMatch::kDefault ? "device gone" : nullptr;
+const char* D3DX_CALL D3DXDeviceMismatchText(const SetupResolution* resolution) {
+  return Guarded(NoText, [&]() -> const char* {
+    if (resolution == nullptr) return nullptr;
+    return resolution->deviceMatch == D3DX_DEVICE_MATCH_DEFAULT ? "device gone" : nullptr;
+  });
 }
 
-const char* D3DXModeMismatchText(const SetupResolution& resolution) {
-  return resolution.modeOffered ? nullptr : "mode not offered by this device";
+const char* D3DX_CALL D3DXModeMismatchText(const SetupResolution* resolution) {
+  return Guarded(NoText, [&]() -> const char* {
+    if (resolution == nullptr) return nullptr;
+    return resolution->modeOffered ? nullptr : "mode not offered by this device";
+  });
 }
 
-const char* D3DXSoundMismatchText(const SetupResolution& resolution) {
-  switch (resolution.soundMatch) {
-    case SetupSoundMatch::kDescription:
-      return nullptr;
-    case SetupSoundMatch::kDisabled:
-      return "sound disabled";
-    case SetupSoundMatch::kGone:
-      return "sound device gone";
-  }
-  return nullptr;
+const char* D3DX_CALL D3DXSoundMismatchText(const SetupResolution* resolution) {
+  return Guarded(NoText, [&]() -> const char* {
+    if (resolution == nullptr) return nullptr;
+    switch (resolution->soundMatch) {
+      case D3DX_SOUND_MATCH_DESCRIPTION:
+        return nullptr;
+      case D3DX_SOUND_MATCH_DISABLED:
+        return "sound disabled";
+      case D3DX_SOUND_MATCH_GONE:
+        return "sound device gone";
+    }
+    return nullptr;
+  });
 }

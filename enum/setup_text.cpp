@@ -16,6 +16,7 @@
 
 #include "base/plain_file.h"
 #include "enum/d3dx_setup.h"
+#include "enum/export_guard.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
   const int nameColumn = in->Column();
   if (!in->Name(choice->soundName)) return false;
   if (choice->soundPosition >= 0) {
-    choice->soundEnabled = true;
+    choice->soundEnabled = 1;
     return true;
   }
   if (choice->soundPosition < -1) {
@@ -180,27 +181,15 @@ bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
     in->FailAt(line, nameColumn, "expected \"DISABLED\" after [-1]");
     return false;
   }
-  choice->soundEnabled = false;
+  choice->soundEnabled = 0;
   choice->soundName[0] = '\0';
   return true;
 }
 
-}  // namespace
+int NotParsed(HRESULT) { return 0; }
+HRESULT FailureResult(HRESULT result) { return result; }
 
-bool D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
-                        SetupParseError* error) {
-  SetupTextCursor in(text, size, error);
-  SetupChoice parsed{};
-  if (!ParseDriverLine(&in, &parsed) || !ParseModeLine(&in, &parsed) ||
-      !ParseSoundLine(&in, &parsed)) {
-    return false;
-  }
-  if (!in.AtEnd()) return in.Fail("text after the third line");
-  *choice = parsed;
-  return true;
-}
-
-HRESULT D3DXReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error) {
+HRESULT ReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error) {
   if (path == nullptr || choice == nullptr || error == nullptr) return E_INVALIDARG;
   // One byte more than a setup.cfg may hold tells a larger file from one of
   // exactly the largest size.
@@ -224,5 +213,30 @@ HRESULT D3DXReadSetupFile(const char* path, SetupChoice* choice, SetupParseError
     *error = SetupParseError{0, 0, "larger than 64 KiB"};
     return E_FAIL;
   }
-  return D3DXParseSetupText(bytes.get(), size, choice, error) ? S_OK : E_FAIL;
+  return D3DXParseSetupText(bytes.get(), size, choice, error) != 0 ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
+                                 SetupParseError* error) {
+  return Guarded(NotParsed, [&]() -> int {
+    if ((text == nullptr && size > 0) || choice == nullptr || error == nullptr) return 0;
+    SetupTextCursor in(text, size, error);
+    SetupChoice parsed{};
+    if (!ParseDriverLine(&in, &parsed) || !ParseModeLine(&in, &parsed) ||
+        !ParseSoundLine(&in, &parsed)) {
+      return 0;
+    }
+    if (!in.AtEnd()) {
+      in.Fail("text after the third line");
+      return 0;
+    }
+    *choice = parsed;
+    return 1;
+  });
+}
+
+HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error) {
+  return Guarded(FailureResult, [&]() -> HRESULT { return ReadSetupFile(path, choice, error); });
 }

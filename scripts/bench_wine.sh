@@ -11,6 +11,8 @@
 #                       build/bench-wine32 for mingw32)
 #     --fresh-runs N    also time N starts of fresh processes, each doing one
 #                       figure only (cold, warm, floor, swprobe); default 5
+#     --dll             the benchmark whose layer is d3dx.dll
+#                       (wine_startup_bench_dll.exe), run beside the DLL
 #     BENCHMARK OPTIONS are passed on: --rounds N (default 15), --file-cycles N
 #
 # Prints the machine, the Wine version, the benchmark's table with its JSON
@@ -20,6 +22,7 @@ repository=$(cd "$(dirname "$0")/.." && pwd)
 preset=mingw64
 build=
 fresh_runs=5
+target=wine_startup_bench
 while [ $# -gt 0 ]; do
   case $1 in
     --preset)
@@ -34,6 +37,9 @@ while [ $# -gt 0 ]; do
       [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "bench_wine.sh: --fresh-runs needs a count" >&2; exit 2; }
       fresh_runs=$2
       shift 2 ;;
+    --dll)
+      target=wine_startup_bench_dll
+      shift ;;
     *) break ;;
   esac
 done
@@ -43,7 +49,7 @@ arch=x86_64 compiler=g++-mingw-w64-x86-64
 build=${build:-$repository/build/bench-wine$([ "$preset" = mingw64 ] || echo 32)}
 wine32=()
 [ "$arch" = x86_64 ] || wine32=(wine32:i386)
-"$repository/scripts/install_deps.sh" cmake ninja-build nlohmann-json3-dev "$compiler" wine wine64 xvfb \
+"$repository/scripts/install_deps.sh" cmake ninja-build nlohmann-json3-dev "$compiler" llvm-19 wine wine64 xvfb \
   ${wine32[@]+"${wine32[@]}"}
 
 source "$repository/scripts/wine/wine_env.sh"
@@ -52,11 +58,11 @@ if ! wine_can_run "$arch"; then
   exit 1
 fi
 
-echo "Building wine_startup_bench.exe in $build ..." >&2
+echo "Building $target.exe in $build ..." >&2
 # Tests off: the benchmark needs neither GoogleTest nor the test programs.
 (cd "$repository" && cmake --preset "$preset" -B "$build" -DD3DU_BUILD_TESTS=OFF -DD3DU_BUILD_BENCHMARKS=ON \
   >/dev/null)
-if ! log=$(cmake --build "$build" --target wine_startup_bench 2>&1); then
+if ! log=$(cmake --build "$build" --target "$target" 2>&1); then
   echo "$log" >&2
   exit 1
 fi
@@ -77,7 +83,13 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
 echo "wine:    $("$WINE64" --version 2>/dev/null) ($(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo '?')), $arch program"
 echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) before the run"
 echo
-program=$build/bench/wine_startup_bench.exe
+program=$build/bench/$target.exe
+if [ "$target" = wine_startup_bench_dll ]; then
+  # Windows finds a program's DLLs in its own folder.
+  mkdir "$work/run"
+  cp "$program" "$build/dll/d3dx.dll" "$work/run/"
+  program=$work/run/$target.exe
+fi
 # xvfb-run's display going away at the end is no fault of the run.
 bench() { wine_run "$work" "$program" "$@" 2> >(grep -v '^X connection to' >&2); }
 

@@ -19,6 +19,13 @@ packages=(
   tmux
   zip
   unzip
+  # d3dx.dll's Microsoft-format import library (llvm-dlltool) and the game
+  # in C built for the Microsoft ABI (clang, lld-link) against Wine's
+  # Windows headers and import libraries.
+  clang-19
+  lld-19
+  llvm-19
+  libwine-dev
 )
 # What the tests of the Windows programs under Wine need. A machine that
 # cannot have them still runs everything else; those tests say they were
@@ -81,11 +88,14 @@ fi
 # Without its own OpenGL the 32-bit Wine quietly falls back to a renderer
 # without 3D, another platform than the 64-bit one measures
 # (tests/wine/same_platform_check.sh stops the tests where it does).
+# libwine-dev:i386 holds Wine's i686 import libraries, which the i686 game in
+# C for the Microsoft ABI links (it pulls libc6-dev:i386).
 wine32_packages=(
   wine32:i386
   libgl1:i386
   libglx-mesa0:i386
   libgl1-mesa-dri:i386
+  libwine-dev:i386
 )
 if [ "$wine32" = 1 ]; then
   source "$(dirname "$0")/wine/wine_env.sh"

@@ -44,6 +44,8 @@ for preset in mingw64 mingw32; do
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
   echo "== $preset: manifests and version information under Wine"
   tests/wine/program_resources_test.sh "build/$preset" "build/consumer-$preset/game_demo"
+  echo "== $preset: d3dx.dll and the game in C (MinGW and Microsoft ABI) under Wine"
+  tests/wine/c_game_test.sh "build/$preset"
 done
 echo "== mingw64 and mingw32: d3dx.dat for a standard user under Wine"
 tests/wine/standard_user_cache_test.sh build/mingw64 build/mingw32 build/consumer-mingw64/game_demo

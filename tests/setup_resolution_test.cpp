@@ -66,17 +66,17 @@ TEST_F(SetupResolutionTest, FindsTheDeviceByNameWithTheHandleBreakingTies) {
 
   const DeviceCase cases[] = {
       {"name and handle, the second of equal names", Choice(second, kTwin, 640, 480, 16, nullptr),
-       SetupDeviceMatch::kNameAndHandle, twins[1]},
+       D3DX_DEVICE_MATCH_NAME_AND_HANDLE, twins[1]},
       {"handle now held by another name: the first of the name",
-       Choice(static_cast<int>(plus), kTwin, 640, 480, 16, nullptr), SetupDeviceMatch::kName,
+       Choice(static_cast<int>(plus), kTwin, 640, 480, 16, nullptr), D3DX_DEVICE_MATCH_NAME,
        twins[0]},
       {"handle beyond the list", Choice(9, kTwinPlus, 640, 480, 16, nullptr),
-       SetupDeviceMatch::kName, plus},
-      {"a negative handle", Choice(-1, kTwin, 640, 480, 16, nullptr), SetupDeviceMatch::kName,
+       D3DX_DEVICE_MATCH_NAME, plus},
+      {"a negative handle", Choice(-1, kTwin, 640, 480, 16, nullptr), D3DX_DEVICE_MATCH_NAME,
        twins[0]},
       {"a name that is only a prefix is gone", Choice(0, "Twin Adapter", 640, 480, 16, nullptr),
-       SetupDeviceMatch::kDefault, best.handle},
-      {"an empty name is gone", Choice(0, "", 640, 480, 16, nullptr), SetupDeviceMatch::kDefault,
+       D3DX_DEVICE_MATCH_DEFAULT, best.handle},
+      {"an empty name is gone", Choice(0, "", 640, 480, 16, nullptr), D3DX_DEVICE_MATCH_DEFAULT,
        best.handle},
   };
   for (const DeviceCase& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(SetupResolutionTest, FindsTheDeviceByNameWithTheHandleBreakingTies) {
     EXPECT_EQ(resolution.deviceMatch, c.match);
     EXPECT_EQ(resolution.device.handle, c.handle);
     const char* text = D3DXDeviceMismatchText(resolution);
-    if (c.match == SetupDeviceMatch::kDefault) {
+    if (c.match == D3DX_DEVICE_MATCH_DEFAULT) {
       EXPECT_STREQ(text, "device gone");
     } else {
       EXPECT_EQ(text, nullptr);
@@ -130,14 +130,14 @@ struct SoundCase {
 TEST_F(SetupResolutionTest, FindsTheSoundDeviceByItsWholeDescription) {
   UseMachine("setup_equal_names");
   const SoundCase cases[] = {
-      {"the first of equal descriptions", "Speaker", SetupSoundMatch::kDescription,
+      {"the first of equal descriptions", "Speaker", D3DX_SOUND_MATCH_DESCRIPTION,
        "{C1000000-0000-0000-0000-000000000001}", nullptr},
-      {"a longer description", "Speakers", SetupSoundMatch::kDescription,
+      {"a longer description", "Speakers", D3DX_SOUND_MATCH_DESCRIPTION,
        "{C2000000-0000-0000-0000-000000000002}", nullptr},
-      {"a prefix of a description", "Speak", SetupSoundMatch::kGone, nullptr,
+      {"a prefix of a description", "Speak", D3DX_SOUND_MATCH_GONE, nullptr,
        "sound device gone"},
-      {"another case", "speaker", SetupSoundMatch::kGone, nullptr, "sound device gone"},
-      {"disabled", nullptr, SetupSoundMatch::kDisabled, nullptr, "sound disabled"},
+      {"another case", "speaker", D3DX_SOUND_MATCH_GONE, nullptr, "sound device gone"},
+      {"disabled", nullptr, D3DX_SOUND_MATCH_DISABLED, nullptr, "sound disabled"},
   };
   for (const SoundCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,10 +163,10 @@ TEST_F(SetupResolutionTest, TheDeviceReportedWithoutAGuidIsTheDefaultSoundDevice
                                           mode.bitsPerPixel, "Primary Sound Driver"),
                                    &resolution),
             S_OK);
-  EXPECT_EQ(resolution.soundMatch, SetupSoundMatch::kDescription);
+  EXPECT_EQ(resolution.soundMatch, D3DX_SOUND_MATCH_DESCRIPTION);
   EXPECT_FALSE(resolution.soundHasGuid);
   EXPECT_STREQ(resolution.soundDescription, "Primary Sound Driver");
-  EXPECT_EQ(resolution.deviceMatch, SetupDeviceMatch::kNameAndHandle);
+  EXPECT_EQ(resolution.deviceMatch, D3DX_DEVICE_MATCH_NAME_AND_HANDLE);
   EXPECT_TRUE(resolution.modeOffered);
 }
 
@@ -179,8 +179,8 @@ TEST_F(SetupResolutionTest, AFailedSoundEnumerationIsADeviceGone) {
   ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 640, 480, 16, "Primary Sound Driver"),
                                    &resolution),
             S_OK);
-  EXPECT_EQ(resolution.soundMatch, SetupSoundMatch::kGone);
-  EXPECT_EQ(resolution.deviceMatch, SetupDeviceMatch::kNameAndHandle);
+  EXPECT_EQ(resolution.soundMatch, D3DX_SOUND_MATCH_GONE);
+  EXPECT_EQ(resolution.deviceMatch, D3DX_DEVICE_MATCH_NAME_AND_HANDLE);
 }
 
 TEST_F(SetupResolutionTest, AMachineWithoutDevicesIsTheLayersFailure) {

@@ -21,11 +21,11 @@ namespace {
 
 const char* DeviceMatchText(SetupDeviceMatch match) {
   switch (match) {
-    case SetupDeviceMatch::kNameAndHandle:
+    case D3DX_DEVICE_MATCH_NAME_AND_HANDLE:
       return "found by name and handle";
-    case SetupDeviceMatch::kName:
+    case D3DX_DEVICE_MATCH_NAME:
       return "found by name under another handle";
-    case SetupDeviceMatch::kDefault:
+    case D3DX_DEVICE_MATCH_DEFAULT:
       break;
   }
   return "device gone, the default device instead";
@@ -100,14 +100,14 @@ int Check() {
   } else {
     std::printf("mode: %s\n", D3DXModeMismatchText(found));
   }
-  if (found.soundMatch == SetupSoundMatch::kDescription) {
+  if (found.soundMatch == D3DX_SOUND_MATCH_DESCRIPTION) {
     std::printf("sound: %s: found, %s\n", found.soundDescription,
                 found.soundHasGuid ? GuidText(found.soundGuid).c_str() : "the default device");
   } else {
     std::printf("sound: %s\n", D3DXSoundMismatchText(found));
   }
   const bool fallsBack = D3DXDeviceMismatchText(found) != nullptr || !found.modeOffered ||
-                         found.soundMatch == SetupSoundMatch::kGone;
+                         found.soundMatch == D3DX_SOUND_MATCH_GONE;
   return fallsBack ? 1 : 0;
 }
 

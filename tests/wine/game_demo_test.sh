@@ -309,18 +309,4 @@ tests=(
   output_refused
 )
 
-started=$SECONDS
-for test in "${tests[@]}"; do
-  test_wanted "$test" "$@" || continue
-  echo "== game-demo under Wine: $test"
-  failed_here=0
-  $test
-  if [ $failed_here = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
-done
-echo "game-demo under Wine ($arch): $failures failed, $((SECONDS - started)) s"
-if [ $failures = 0 ]; then
-  rm -rf "$root"
-else
-  echo "game-demo under Wine: the prefix, JSON and files are kept in $root"
-  exit 1
-fi
+run_wanted_tests "game-demo under Wine" "$root" "${tests[@]}" -- "$@"

@@ -91,3 +91,30 @@ test_wanted() {
   for name in "$@"; do [ "${test%% *}" = "$name" ] && return 0; done
   return 1
 }
+
+# run_wanted_tests LABEL KEEP_DIR TEST... -- [NAME...]: runs each TEST (a
+# function name, then its arguments) that test_wanted selects from the NAMEs,
+# each with `failed_here` cleared, counting those that set it in `failures`.
+# Then removes KEEP_DIR when all passed; otherwise says where it is kept and
+# exits 1.
+run_wanted_tests() {
+  local label=$1 keep=$2 started=$SECONDS test
+  shift 2
+  local tests=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do tests+=("$1"); shift; done
+  shift $(($# > 0 ? 1 : 0))
+  for test in "${tests[@]}"; do
+    test_wanted "$test" "$@" || continue
+    echo "== $label: $test"
+    failed_here=0
+    $test
+    if [ "$failed_here" = 0 ]; then echo "  ok"; else failures=$((failures + 1)); fi
+  done
+  echo "$label ($arch): $failures failed, $((SECONDS - started)) s"
+  if [ "$failures" = 0 ]; then
+    rm -rf "$keep"
+  else
+    echo "$label: the prefixes and files are kept in $keep"
+    exit 1
+  fi
+}

@@ -96,9 +96,9 @@ std::string SetupCheckText(const SetupFileCheck& check) {
       resolution.modeOffered &&
       SetupModeOffer(resolution.modeIndex, resolution.mode) == ModeOffer::kListed;
   std::string device;
-  if (resolution.deviceMatch == SetupDeviceMatch::kName) {
+  if (resolution.deviceMatch == D3DX_DEVICE_MATCH_NAME) {
     device = ", now as device " + std::to_string(resolution.device.handle);
-  } else if (resolution.deviceMatch == SetupDeviceMatch::kDefault) {
+  } else if (resolution.deviceMatch == D3DX_DEVICE_MATCH_DEFAULT) {
     device = "; the game would start device " + std::to_string(resolution.device.handle) + " (" +
              Name(resolution.device.name) + ") instead";
   }
@@ -118,7 +118,7 @@ std::string SetupCheckText(const SetupFileCheck& check) {
   const std::string sound = choice.soundEnabled ? "[" + std::to_string(choice.soundPosition) +
                                                       "] " + Name(choice.soundName)
                                                 : "[-1] DISABLED";
-  const bool disabled = resolution.soundMatch == SetupSoundMatch::kDisabled;
+  const bool disabled = resolution.soundMatch == D3DX_SOUND_MATCH_DISABLED;
   text += "  sound " + sound + ": " +
           (disabled ? std::string("disabled, nothing to match")
                     : Verdict(D3DXSoundMismatchText(resolution), "")) +

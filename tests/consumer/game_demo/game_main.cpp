@@ -71,7 +71,7 @@ void NoteMismatches(const SetupChoice& choice, const SetupResolution& resolution
   }
   if (const char* text = D3DXSoundMismatchText(resolution)) {
     std::string note = text;
-    if (resolution.soundMatch == SetupSoundMatch::kGone) {
+    if (resolution.soundMatch == D3DX_SOUND_MATCH_GONE) {
       note += std::string(": \"") + choice.soundName + "\" is not on this machine; no sound";
     }
     notes->push_back(note);
@@ -133,7 +133,7 @@ int RunGame(const GameOptions& options, GameReport* report) {
   report->displayStartedMilliseconds = MillisecondsSinceStart();
 
   GameSound sound;
-  if (resolution.soundMatch == SetupSoundMatch::kDescription) {
+  if (resolution.soundMatch == D3DX_SOUND_MATCH_DESCRIPTION) {
     std::string failure;
     if (!sound.Start(window, resolution.soundHasGuid ? &resolution.soundGuid : nullptr, &failure)) {
       report->notes.push_back("sound device not started: " + failure);

@@ -8,11 +8,11 @@ using nlohmann::json;
 
 const char* DeviceMatchText(SetupDeviceMatch match) {
   switch (match) {
-    case SetupDeviceMatch::kNameAndHandle:
+    case D3DX_DEVICE_MATCH_NAME_AND_HANDLE:
       return "name+handle";
-    case SetupDeviceMatch::kName:
+    case D3DX_DEVICE_MATCH_NAME:
       return "name";
-    case SetupDeviceMatch::kDefault:
+    case D3DX_DEVICE_MATCH_DEFAULT:
       return "default";
   }
   return "?";
@@ -20,11 +20,11 @@ const char* DeviceMatchText(SetupDeviceMatch match) {
 
 const char* SoundMatchText(SetupSoundMatch match) {
   switch (match) {
-    case SetupSoundMatch::kDescription:
+    case D3DX_SOUND_MATCH_DESCRIPTION:
       return "description";
-    case SetupSoundMatch::kDisabled:
+    case D3DX_SOUND_MATCH_DISABLED:
       return "disabled";
-    case SetupSoundMatch::kGone:
+    case D3DX_SOUND_MATCH_GONE:
       return "gone";
   }
   return "?";
@@ -61,7 +61,7 @@ std::string GameReportJson(const GameReport& report) {
     json sound = {{"matched", SoundMatchText(resolution.soundMatch)},
                   {"opened", report.soundOpened},
                   {"played", report.soundPlayed}};
-    sound["name"] = resolution.soundMatch == SetupSoundMatch::kDescription
+    sound["name"] = resolution.soundMatch == D3DX_SOUND_MATCH_DESCRIPTION
                         ? json(resolution.soundDescription)
                         : json(nullptr);
     out["sound"] = sound;

@@ -1,0 +1,32 @@
+// The C interface's functions that take pointers where the C++ header takes
+// references: a null pointer from a C caller is refused, never followed.
+#include "enum/d3dx_c.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(CInterface, NullArgumentsAreRefusedAndNothingIsTouched) {
+  SetupChoice choice;
+  std::memset(&choice, 0x5A, sizeof(choice));
+  const SetupChoice before = choice;
+  SetupParseError error{};
+  SetupResolution resolution{};
+  const char text[] = "D3DDRIVER:   [0] A\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [-1] DISABLED\n";
+
+  EXPECT_EQ(D3DXParseSetupText(nullptr, 10, &choice, &error), 0);
+  EXPECT_EQ(D3DXParseSetupText(text, sizeof(text) - 1, nullptr, &error), 0);
+  EXPECT_EQ(D3DXParseSetupText(text, sizeof(text) - 1, &choice, nullptr), 0);
+  EXPECT_EQ(std::memcmp(&choice, &before, sizeof(choice)), 0);
+  EXPECT_EQ(D3DXParseSetupText(text, sizeof(text) - 1, &choice, &error), 1);
+
+  EXPECT_EQ(D3DXResolveSetupChoice(static_cast<const SetupChoice*>(nullptr), &resolution), E_INVALIDARG);
+  EXPECT_EQ(D3DXResolveSetupChoice(&choice, nullptr), E_INVALIDARG);
+  EXPECT_EQ(D3DXDeviceMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
+  EXPECT_EQ(D3DXModeMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
+  EXPECT_EQ(D3DXSoundMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+/* The enumeration layer and the game's side of setup.cfg as a C interface:
+ * what d3dx.dll exports, usable from C89, C99 and C++ and from any compiler
+ * for Windows (MinGW-w64, Visual C++, clang).
+ *
+ * Only plain data crosses it: records the caller owns and fills through
+ * pointers, DWORDs, HRESULTs and static texts. No function lets an exception
+ * out, and nothing returned has to be freed, so a caller built with another
+ * compiler and another C runtime can use every function.
+ *
+ * A program that links d3dx.dll defines D3DX_DLL before including this
+ * header (the calls then go through the import table directly); a program
+ * that links the static libraries defines nothing.
+ *
+ * Everything runs on the caller's thread; the layer is not thread-safe. */
+#ifndef ENUM_D3DX_C_H_
+#define ENUM_D3DX_C_H_
+
+#include <stddef.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "platform/platform.h"
+#endif
+
+#include "base/d3dx_result.h"
+#include "base/hardware_levels.h"
+
+/* __cdecl, the C compilers' own default: the exported names are the plain C
+ * names on both bitnesses (no "@N" suffix to agree on between two import
+ * libraries and the DLL), and a caller that leaves the macro out of a
+ * function pointer type of its own still calls correctly. */
+#ifdef _WIN32
+#define D3DX_CALL __cdecl
+#ifdef D3DX_DLL
+#define D3DX_API __declspec(dllimport)
+#else
+#define D3DX_API
+#endif
+#else
+#define D3DX_CALL
+#define D3DX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Devices and their modes ---------------------------------------- */
+
+/* Mode list selector: bit 0 set selects the (mode, refresh rate) pair list;
+ * every other bit is ignored. */
+#define VIDEOMODE_WITH_REFRESH ((DWORD)0x00000001u)
+
+typedef struct DeviceDescription {
+  DWORD handle;
+  DWORD hardwareLevel;
+  GUID driverGuid;
+  GUID deviceTypeGuid;
+  GUID deviceIdentifier;
+  char name[256];
+  HMONITOR monitor;
+  DWORD isPrimaryDisplay;
+} DeviceDescription;
+
+typedef struct VideoMode {
+  DWORD width;
+  DWORD height;
+  DWORD bitsPerPixel;
+  DWORD refreshRate;
+} VideoMode;
+
+/* Creates the layer's state, unbuilt; a second call does nothing. */
+D3DX_API HRESULT D3DX_CALL D3DXInitialize(void);
+/* Tears the state down, however often D3DXInitialize ran. */
+D3DX_API HRESULT D3DX_CALL D3DXUninitialize(void);
+/* Number of devices; 0 on any failure. The first query enumerates the
+ * machine. */
+D3DX_API DWORD D3DX_CALL D3DXQueryDeviceCount(void);
+/* Copies the description of `handle` (a device or a request) into
+ * *description; on failure the record is left untouched. */
+D3DX_API HRESULT D3DX_CALL D3DXGetDeviceDescription(DWORD handle, DeviceDescription* description);
+/* Number of entries of the device's plain or pair mode list; 0 on any
+ * failure. */
+D3DX_API DWORD D3DX_CALL D3DXQueryVideoModeCount(DWORD handle, DWORD flags);
+/* Copies entry `index` of the selected mode list into *mode. An empty list
+ * succeeds without touching the record; on failure it is left untouched. */
+D3DX_API HRESULT D3DX_CALL D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode);
+
+/* ---- The game's side of setup.cfg ----------------------------------- */
+
+/* The file's name in the game's working folder. */
+#define D3DX_SETUP_FILE_NAME "setup.cfg"
+/* Texts of setup.cfg: at most 255 characters and a terminator. */
+#define D3DX_SETUP_TEXT_SIZE 256
+/* A setup.cfg is three short lines; a larger file is not one. */
+#define D3DX_SETUP_FILE_MAX_SIZE (64 * 1024)
+
+/* The player's choice as setup.cfg states it. */
+typedef struct SetupChoice {
+  int deviceHandle; /* the handle the device had when the player chose it */
+  char deviceName[D3DX_SETUP_TEXT_SIZE];
+  int modeIndex; /* the mode's index in that device's plain mode list then */
+  DWORD width;
+  DWORD height;
+  DWORD bitsPerPixel;
+  int soundEnabled;  /* 0 for the "[-1] DISABLED" line, else 1 */
+  int soundPosition; /* position in the sorted sound list; -1 when disabled */
+  char soundName[D3DX_SETUP_TEXT_SIZE]; /* empty when disabled */
+} SetupChoice;
+
+/* Where and why a text is not a setup.cfg. Lines and columns count from 1;
+ * the column is the first byte that does not fit. */
+typedef struct SetupParseError {
+  int line;
+  int column;
+  char message[128]; /* e.g. "expected \"] \""; no line or column in it */
+} SetupParseError;
+
+/* How the chosen device was found. */
+typedef enum SetupDeviceMatch {
+  D3DX_DEVICE_MATCH_NAME_AND_HANDLE = 0, /* a device of that name still has that handle */
+  D3DX_DEVICE_MATCH_NAME = 1,            /* a device of that name, under another handle */
+  D3DX_DEVICE_MATCH_DEFAULT = 2          /* none of that name: the device D3DX_DEFAULT maps to */
+} SetupDeviceMatch;
+
+/* How the chosen sound device was found. */
+typedef enum SetupSoundMatch {
+  D3DX_SOUND_MATCH_DESCRIPTION = 0, /* DirectSound reports a device of that description */
+  D3DX_SOUND_MATCH_DISABLED = 1,    /* the player chose no sound */
+  D3DX_SOUND_MATCH_GONE = 2         /* no device of that description is reported now */
+} SetupSoundMatch;
+
+typedef struct SetupResolution {
+  SetupDeviceMatch deviceMatch;
+  DeviceDescription device; /* the device to start */
+  int modeOffered;          /* 1 when the device's plain list holds the mode */
+  DWORD modeIndex;          /* its index there, when offered */
+  VideoMode mode;           /* the entry, when offered; else the chosen size */
+  SetupSoundMatch soundMatch;
+  int soundHasGuid; /* 0: DirectSound's default device (null GUID) */
+  GUID soundGuid;   /* when soundHasGuid */
+  char soundDescription[D3DX_SETUP_TEXT_SIZE]; /* as reported now */
+} SetupResolution;
+
+/* Parses `size` bytes at `text` (no terminator needed; a NUL byte is an
+ * error). 1 and *choice filled when the text is exactly three lines in the
+ * setup program's layout; otherwise 0, *error filled and *choice left
+ * untouched (0 without touching anything when an argument is null). Never
+ * reads outside [text, text + size).
+ *
+ * Exactly that layout: the keywords with their padding, "[", a number, "] ",
+ * then the name to the line end (0 to 255 bytes; spaces, brackets,
+ * backslashes and keywords are part of it) or WIDTHxHEIGHTxDEPTH. Numbers
+ * are as "%d" prints them: an optional "-", no "+", no leading zero, no
+ * "-0", within an int; dimensions are positive and within a DWORD. Each line
+ * ends in LF or CR LF, the third one too: a file that stops without it may
+ * be cut short inside a name. A CR elsewhere, a NUL, a sound position below
+ * -1, "[-1]" with any name but DISABLED, and any byte after the third line
+ * end are errors. */
+D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
+                                          SetupParseError* error);
+
+/* Reads and parses the file at `path` (D3DX_SETUP_FILE_NAME for the working
+ * folder). The file is opened for reading only, and only a plain file on a
+ * disk of at most D3DX_SETUP_FILE_MAX_SIZE bytes is read; opening never
+ * waits on a FIFO. S_OK with *choice filled; E_INVALIDARG for a null
+ * argument; the platform's error for a file that cannot be opened or read
+ * (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing one, *error not
+ * set); E_FAIL with *error filled for a file that is not a setup.cfg (line
+ * and column 0 when it is no plain file or too large). */
+D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice,
+                                             SetupParseError* error);
+
+/* Finds *choice on this machine through the layer (initialised and built
+ * here if it is not already; left running for the caller) and
+ * DirectSoundEnumerateA. Among several devices of the chosen name the chosen
+ * handle decides, else the first of them; the mode is looked up by width,
+ * height and depth in the resolved device's plain list (the chosen index
+ * decides between equal entries). A reported name matches when it reads
+ * back as the chosen one once written: its first 255 bytes, each CR and LF
+ * as a space, as the setup program writes it. S_OK whenever a device was
+ * found, whatever else did not match (a failed sound enumeration counts as
+ * the device gone); E_INVALIDARG for a null argument; the layer's failure
+ * when it reports no device at all. On failure *resolution is left
+ * untouched. */
+D3DX_API HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice,
+                                                  SetupResolution* resolution);
+
+/* What the player should be told of one part of a resolution, or null when
+ * it matched (or when `resolution` is null): "device gone", "mode not
+ * offered by this device", "sound device gone", "sound disabled". Static
+ * texts: the caller frees nothing. */
+D3DX_API const char* D3DX_CALL D3DXDeviceMismatchText(const SetupResolution* resolution);
+D3DX_API const char* D3DX_CALL D3DXModeMismatchText(const SetupResolution* resolution);
+D3DX_API const char* D3DX_CALL D3DXSoundMismatchText(const SetupResolution* resolution);
+
+/* ---- The records' layout, checked by every compiler ------------------ */
+
+/* Each record is laid out alike by every compiler of one bitness; these
+ * fail to compile (an array of size -1) wherever a compiler lays one out
+ * otherwise, before a program could misread a record the DLL filled. */
+#define D3DX_LAYOUT_CHECK(name, condition) typedef char d3dx_layout_check_##name[(condition) ? 1 : -1]
+/* Pointer-sized members (HMONITOR) and the alignment they bring. */
+#define D3DX_LAYOUT_WIDE (sizeof(void*) == 8)
+
+D3DX_LAYOUT_CHECK(dword, sizeof(DWORD) == 4);
+D3DX_LAYOUT_CHECK(guid, sizeof(GUID) == 16);
+D3DX_LAYOUT_CHECK(pointer, sizeof(void*) == 4 || sizeof(void*) == 8);
+D3DX_LAYOUT_CHECK(monitor, sizeof(HMONITOR) == sizeof(void*));
+D3DX_LAYOUT_CHECK(enum_size, sizeof(SetupDeviceMatch) == 4 && sizeof(SetupSoundMatch) == 4);
+
+D3DX_LAYOUT_CHECK(description_size, sizeof(DeviceDescription) == (D3DX_LAYOUT_WIDE ? 328 : 320));
+D3DX_LAYOUT_CHECK(description_level, offsetof(DeviceDescription, hardwareLevel) == 4);
+D3DX_LAYOUT_CHECK(description_driver, offsetof(DeviceDescription, driverGuid) == 8);
+D3DX_LAYOUT_CHECK(description_type, offsetof(DeviceDescription, deviceTypeGuid) == 24);
+D3DX_LAYOUT_CHECK(description_identifier, offsetof(DeviceDescription, deviceIdentifier) == 40);
+D3DX_LAYOUT_CHECK(description_name, offsetof(DeviceDescription, name) == 56);
+D3DX_LAYOUT_CHECK(description_monitor, offsetof(DeviceDescription, monitor) == 312);
+D3DX_LAYOUT_CHECK(description_primary,
+                  offsetof(DeviceDescription, isPrimaryDisplay) == (D3DX_LAYOUT_WIDE ? 320 : 316));
+
+D3DX_LAYOUT_CHECK(mode_size, sizeof(VideoMode) == 16);
+D3DX_LAYOUT_CHECK(mode_rate, offsetof(VideoMode, refreshRate) == 12);
+
+D3DX_LAYOUT_CHECK(choice_size, sizeof(SetupChoice) == 540);
+D3DX_LAYOUT_CHECK(choice_device_name, offsetof(SetupChoice, deviceName) == 4);
+D3DX_LAYOUT_CHECK(choice_mode_index, offsetof(SetupChoice, modeIndex) == 260);
+D3DX_LAYOUT_CHECK(choice_depth, offsetof(SetupChoice, bitsPerPixel) == 272);
+D3DX_LAYOUT_CHECK(choice_sound_enabled, offsetof(SetupChoice, soundEnabled) == 276);
+D3DX_LAYOUT_CHECK(choice_sound_name, offsetof(SetupChoice, soundName) == 284);
+
+D3DX_LAYOUT_CHECK(parse_error_size, sizeof(SetupParseError) == 136);
+D3DX_LAYOUT_CHECK(parse_error_message, offsetof(SetupParseError, message) == 8);
+
+D3DX_LAYOUT_CHECK(resolution_size, sizeof(SetupResolution) == (D3DX_LAYOUT_WIDE ? 640 : 628));
+D3DX_LAYOUT_CHECK(resolution_device, offsetof(SetupResolution, device) == (D3DX_LAYOUT_WIDE ? 8 : 4));
+D3DX_LAYOUT_CHECK(resolution_mode_offered,
+                  offsetof(SetupResolution, modeOffered) == (D3DX_LAYOUT_WIDE ? 336 : 324));
+D3DX_LAYOUT_CHECK(resolution_mode, offsetof(SetupResolution, mode) == (D3DX_LAYOUT_WIDE ? 344 : 332));
+D3DX_LAYOUT_CHECK(resolution_sound_match,
+                  offsetof(SetupResolution, soundMatch) == (D3DX_LAYOUT_WIDE ? 360 : 348));
+D3DX_LAYOUT_CHECK(resolution_sound_guid,
+                  offsetof(SetupResolution, soundGuid) == (D3DX_LAYOUT_WIDE ? 368 : 356));
+D3DX_LAYOUT_CHECK(resolution_sound_description,
+                  offsetof(SetupResolution, soundDescription) == (D3DX_LAYOUT_WIDE ? 384 : 372));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ENUM_D3DX_C_H_ */

@@ -1,0 +1,123 @@
+/* c-game: a game's use of d3dx.dll, written in C.
+ *
+ *   c-game.exe --list           the devices and their mode lists, as JSON
+ *   c-game.exe --start FRAMES   the game's start: setup.cfg of the working
+ *                               folder, resolved, the chosen device started
+ *                               in the chosen mode for FRAMES frames; one
+ *                               JSON line says what happened
+ *
+ * Exit codes, the sample game's: 0 done, 1 the layer found no device or
+ * could not list them, 2 bad options, 3 no usable setup.cfg (the player is
+ * told to run setup.exe), 4 the chosen mode or device cannot be started
+ * (the mode is not offered, or a DirectDraw or Direct3D step failed). */
+#include <stdlib.h>
+#include <string.h>
+
+#include "c_game.h"
+
+static const char* device_match_name(SetupDeviceMatch match) {
+  switch (match) {
+    case D3DX_DEVICE_MATCH_NAME_AND_HANDLE:
+      return "name+handle";
+    case D3DX_DEVICE_MATCH_NAME:
+      return "name";
+    case D3DX_DEVICE_MATCH_DEFAULT:
+      return "default";
+  }
+  return "unknown";
+}
+
+static void print_note(int* first, const char* note) {
+  if (note == NULL) return;
+  if (!*first) fputs(", ", stdout);
+  c_game_json_string(stdout, note);
+  *first = 0;
+}
+
+static void print_start(const SetupResolution* resolution, const CGameStart* start) {
+  int first = 1;
+  printf("{\"device\": {\"handle\": %lu, \"name\": ", (unsigned long)resolution->device.handle);
+  c_game_json_string(stdout, resolution->device.name);
+  printf(", \"matched\": \"%s\"}, ", device_match_name(resolution->deviceMatch));
+  printf("\"mode\": {\"width\": %lu, \"height\": %lu, \"bpp\": %lu, \"offered\": %s}, ",
+         (unsigned long)resolution->mode.width, (unsigned long)resolution->mode.height,
+         (unsigned long)resolution->mode.bitsPerPixel, resolution->modeOffered ? "true" : "false");
+  printf("\"displayModeSet\": %s, \"deviceCreated\": %s, \"framesPresented\": %d, ",
+         start->displayModeSet ? "true" : "false", start->deviceCreated ? "true" : "false",
+         start->framesPresented);
+  if (start->pixelRead) {
+    printf("\"centerPixel\": \"#%02X%02X%02X\", ", start->centerRgb[0], start->centerRgb[1],
+           start->centerRgb[2]);
+  } else {
+    printf("\"centerPixel\": null, ");
+  }
+  fputs("\"notes\": [", stdout);
+  print_note(&first, D3DXDeviceMismatchText(resolution));
+  print_note(&first, D3DXModeMismatchText(resolution));
+  print_note(&first, D3DXSoundMismatchText(resolution));
+  fputs("]", stdout);
+  if (start->failure[0] != '\0') {
+    fputs(", \"error\": ", stdout);
+    c_game_json_string(stdout, start->failure);
+  }
+  fputs("}\n", stdout);
+}
+
+static int start_game(int frames) {
+  SetupChoice choice;
+  SetupParseError error;
+  SetupResolution resolution;
+  CGameStart start;
+  HRESULT result;
+  memset(&error, 0, sizeof(error));
+  result = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &choice, &error);
+  if (FAILED(result)) {
+    if (error.line > 0) {
+      fprintf(stderr, "setup.cfg, line %d, column %d: %s; run setup.exe\n", error.line, error.column,
+              error.message);
+    } else {
+      fprintf(stderr, "no usable setup.cfg (0x%08lX%s%s); run setup.exe\n", (unsigned long)result,
+              error.message[0] != '\0' ? ", " : "", error.message);
+    }
+    return 3;
+  }
+  result = D3DXResolveSetupChoice(&choice, &resolution);
+  if (FAILED(result)) {
+    fprintf(stderr, "no device to start: 0x%08lX\n", (unsigned long)result);
+    return 1;
+  }
+  memset(&start, 0, sizeof(start));
+  if (!resolution.modeOffered) {
+    fprintf(stderr, "%s: %lux%lux%lu\n", D3DXModeMismatchText(&resolution),
+            (unsigned long)choice.width, (unsigned long)choice.height,
+            (unsigned long)choice.bitsPerPixel);
+    print_start(&resolution, &start);
+    return 4;
+  }
+  if (c_game_start(&resolution.device, &resolution.mode, frames, &start) != 0) {
+    fprintf(stderr, "%s\n", start.failure);
+    print_start(&resolution, &start);
+    return 4;
+  }
+  print_start(&resolution, &start);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  int status;
+  if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+    HRESULT result = D3DXInitialize();
+    if (FAILED(result)) {
+      fprintf(stderr, "D3DXInitialize failed: 0x%08lX\n", (unsigned long)result);
+      return 1;
+    }
+    status = c_game_list_devices(stdout) == 0 ? 0 : 1;
+  } else if (argc == 3 && strcmp(argv[1], "--start") == 0 && atoi(argv[2]) > 0) {
+    status = start_game(atoi(argv[2]));
+  } else {
+    fprintf(stderr, "usage: c-game.exe --list | --start FRAMES\n");
+    return 2;
+  }
+  D3DXUninitialize();
+  return status;
+}
