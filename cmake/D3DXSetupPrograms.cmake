@@ -8,3 +8,8 @@ install(TARGETS setup devinfo d3dx-view RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
 # joins this list.
 add_custom_target(shipped)
 add_dependencies(shipped setup devinfo d3dx-view ${d3dx_package_targets})
+# The DLL's Microsoft-format import library is made beside it, by a target
+# of its own.
+if(TARGET d3dx_msvc_lib)
+  add_dependencies(shipped d3dx_msvc_lib)
+endif()

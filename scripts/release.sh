@@ -39,7 +39,9 @@ docs=(docs/shipping.md docs/game-demo-frame.png docs/cache-format.md docs/setup-
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)
 samples+=(tests/consumer/game_demo/CMakeLists.txt tests/consumer/game_demo/*.cpp
   tests/consumer/game_demo/*.h)
-# DLL merge: the C sample's source and its build note join `samples` here.
+# The game in C against d3dx.dll, with its build note; samples/consumer
+# builds it through the package as well.
+samples+=(tests/c_game/README.md tests/c_game/c_game.h tests/c_game/c_game_*.c)
 
 for tool in zip git sha256sum; do
   command -v "$tool" >/dev/null ||

@@ -68,7 +68,7 @@ contents() {
     fail "the programs are not exactly setup, devinfo and d3dx-view per bitness: $programs"
   # Each program of its folder's bitness, without the time it was made
   # (a strip after the link, say, would stamp one in).
-  local folder arch program pe stamp
+  local folder arch program pe stamp file
   for folder in x64:x86_64 x86:i686; do
     for program in "$top/${folder%%:*}"/bin/*.exe; do
       arch=$(wine_program_arch "$program") || arch=none
@@ -78,6 +78,20 @@ contents() {
       [ "$stamp" = 00000000 ] || fail "${program#"$top"/} carries the time stamp 0x$stamp"
     done
   done
+  # The DLL of each bitness with both import libraries, and its C header.
+  for folder in x64:x86_64 x86:i686; do
+    for file in bin/d3dx.dll lib/libd3dx.dll.a lib/d3dx.lib; do
+      [ -f "$top/${folder%%:*}/$file" ] || fail "${folder%%:*}/$file is missing"
+    done
+    program=$top/${folder%%:*}/bin/d3dx.dll
+    [ -f "$program" ] || continue
+    arch=$(wine_program_arch "$program") || arch=none
+    [ "$arch" = "${folder#*:}" ] || fail "${folder%%:*}/bin/d3dx.dll is a $arch DLL"
+    pe=$(od -An -tu4 -j60 -N4 "$program" | tr -d ' ')
+    stamp=$(od -An -tx4 -j$((pe + 8)) -N4 "$program" | tr -d ' ')
+    [ "$stamp" = 00000000 ] || fail "${folder%%:*}/bin/d3dx.dll carries the time stamp 0x$stamp"
+  done
+  [ -f "$top/include/d3dx/enum/d3dx_c.h" ] || fail "the C header is missing"
   [ -f "$top/include/d3dx/enum/d3dx.h" ] && [ ! -e "$top/x64/include" ] && [ ! -e "$top/x86/include" ] ||
     fail "the headers are not in include/ once"
   [ -z "$(find "$top" -name d3dx.dat)" ] || fail "the archive holds a d3dx.dat"
@@ -102,9 +116,44 @@ build_samples() {
     { fail "the samples do not build against $folder/: $(tail -n 20 "$consumer.log")"; return; }
   [ -f "$consumer/setup-check.exe" ] && [ -f "$consumer/game_demo/game-demo.exe" ] ||
     fail "the samples built no setup-check.exe and game-demo.exe"
-  # DLL merge: the C sample is built here from samples/ twice, with MinGW
-  # through the package and with clang for the Microsoft ABI through the
-  # .lib, into $consumer; run_as_shipped then runs it after game-demo.exe.
+  [ -f "$consumer/c-game-dll.exe" ] || fail "the samples built no c-game-dll.exe (the game in C through the package)"
+  build_c_game_msvc "$folder"
+}
+
+# samples/c_game built by clang for the Microsoft ABI against Wine's Windows
+# headers, linked by lld-link against the archive's d3dx.lib of bitness $1,
+# as $root/consumer-$1/c-game-msvc.exe.
+build_c_game_msvc() {
+  local folder=$1 target libs arch extra=() out=$root/consumer-$1/c-game-msvc.exe
+  case $folder in
+    x64) target=x86_64-pc-windows-msvc libs=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows arch=x86_64 ;;
+    x86) target=i686-pc-windows-msvc libs=/usr/lib/i386-linux-gnu/wine/i386-windows arch=i686
+      extra=(/safeseh:no) ;;
+  esac
+  if [ ! -f "$libs/libmsvcrt.a" ]; then
+    # Wine's i686 import libraries come with libwine-dev:i386, which only a
+    # machine that runs 32-bit programs gets.
+    if wine_can_run "$arch"; then
+      fail "Wine's $target import libraries are missing ($libs; Debian package libwine-dev)"
+    else
+      echo "  SKIPPED: the game in C for $target: $WINE_SKIP_REASON"
+    fi
+    return
+  fi
+  local objects=() source object
+  mkdir -p "$root/msvc-$folder"
+  for source in "$top/samples/c_game"/c_game_*.c; do
+    object=$root/msvc-$folder/$(basename "$source" .c).obj
+    clang-19 --target="$target" -std=c99 -O2 -Wall -Wextra -Werror -nostdlibinc \
+      -isystem /usr/include/wine/wine/msvcrt -isystem /usr/include/wine/wine/windows -D_MSVCR_VER=0 \
+      -DD3DX_DLL -I"$top/include/d3dx" -c "$source" -o "$object" 2>>"$root/msvc-$folder.log" ||
+      { fail "clang ($target) cannot compile $(basename "$source"): $(tail -n 5 "$root/msvc-$folder.log")"; return; }
+    objects+=("$object")
+  done
+  lld-link-19 /nologo /out:"$out" /entry:mainCRTStartup /subsystem:console /nodefaultlib "${extra[@]}" \
+    "${objects[@]}" "$top/$folder/lib/d3dx.lib" "$libs"/{libmsvcrt,libwinecrt0,libkernel32,libuser32}.a \
+    "$libs"/{libgdi32,libddraw,libdxguid}.a >>"$root/msvc-$folder.log" 2>&1 ||
+    fail "lld-link ($target) cannot link c-game-msvc.exe: $(tail -n 5 "$root/msvc-$folder.log")"
 }
 
 # Under Wine, in a game folder holding the archive's setup.exe and the
@@ -125,7 +174,12 @@ run_as_shipped() {
   work=$case_dir/game
   mkdir -p "$work"
   cp "$top/$folder/bin/setup.exe" "$build/tests/wine/setup_driver.exe" "$consumer/setup-check.exe" \
-    "$consumer/game_demo/game-demo.exe" "$work/"
+    "$consumer/game_demo/game-demo.exe" "$top/$folder/bin/d3dx.dll" "$consumer/c-game-dll.exe" "$work/"
+  local games=(c-game-dll.exe)
+  if [ -f "$consumer/c-game-msvc.exe" ]; then
+    cp "$consumer/c-game-msvc.exe" "$work/"
+    games+=(c-game-msvc.exe)
+  fi
   wine_prefix_create "$case_dir" && measure_devices || return
 
   local handle name mode_line mode index
@@ -160,6 +214,20 @@ run_as_shipped() {
       .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
       .deviceCreated and .framesPresented == 5 and .sound.played' "$work/game.json" >/dev/null 2>&1 ||
     fail "game-demo.exe did not start the choice: $(cat "$work/game.json")"
+
+  # The game in C, through d3dx.dll from the archive, built by MinGW and by
+  # clang for the Microsoft ABI, starts the same choice.
+  local game
+  for game in "${games[@]}"; do
+    status=0
+    run_in_case "$game" --start 5 >"$work/$game.json" || status=$?
+    [ "$status" = 0 ] || { fail "$game exited $status: $(grep -v 'X connection' "$case_dir/stderr")"; continue; }
+    jq -e --argjson h "$handle" --arg n "$name" --argjson w "$width" --argjson ht "$height" \
+      --argjson d "$depth" '.device == {handle: $h, name: $n, matched: "name+handle"} and
+        .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
+        .deviceCreated and .framesPresented == 5' "$work/$game.json" >/dev/null 2>&1 ||
+      fail "$game did not start the choice: $(cat "$work/$game.json")"
+  done
 }
 
 started=$SECONDS
