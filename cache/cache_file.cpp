@@ -41,17 +41,22 @@ CCacheFile::CCacheFile()
 
 CCacheFile::~CCacheFile() { Close(); }
 
-HRESULT CCacheFile::Open(const char* filePath) {
-  if (filePath == nullptr) return E_INVALIDARG;
+bool CCacheFile::BeginOpen(const char* filePath, DWORD openReadOnly) {
+  if (filePath == nullptr) return false;
   // A path that does not fit would be cut, and the cut path may name
   // another file; refuse it before anything is touched.
   const size_t length = std::strlen(filePath);
-  if (length >= sizeof(path)) return E_INVALIDARG;
+  if (length >= sizeof(path)) return false;
 
   if (IsOpen()) Close();
   std::memcpy(path, filePath, length + 1);
   discarded = 0;
-  readOnly = 0;
+  readOnly = openReadOnly;
+  return true;
+}
+
+HRESULT CCacheFile::Open(const char* filePath) {
+  if (!BeginOpen(filePath, /*openReadOnly=*/0)) return E_INVALIDARG;
 
   // Only a file that already is a cache is ever written into. Anything else
   // under the name (a stranger's file, a link to one, a file torn by an
@@ -62,14 +67,7 @@ HRESULT CCacheFile::Open(const char* filePath) {
 }
 
 HRESULT CCacheFile::OpenReadOnly(const char* filePath) {
-  if (filePath == nullptr) return E_INVALIDARG;
-  const size_t length = std::strlen(filePath);
-  if (length >= sizeof(path)) return E_INVALIDARG;
-
-  if (IsOpen()) Close();
-  std::memcpy(path, filePath, length + 1);
-  discarded = 0;
-  readOnly = 1;
+  if (!BeginOpen(filePath, /*openReadOnly=*/1)) return E_INVALIDARG;
 
   // Readers share the file; a writer, which opens it without sharing, waits
   // for its next start.

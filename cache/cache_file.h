@@ -141,6 +141,10 @@ class CCacheFile : public CD3duAlloc {
   HRESULT CloseCache();
 
  private:
+  // The start of Open and OpenReadOnly: false for a null path or one that
+  // does not fit (nothing touched); else closes what is open and takes the
+  // path and the mode.
+  bool BeginOpen(const char* filePath, DWORD openReadOnly);
   HRESULT OpenCacheAt(bool allowReadOnly);
   HRESULT OpenWritableWithinLimit(const char* cachePath);
   HRESULT FailOpen();

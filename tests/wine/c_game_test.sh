@@ -47,9 +47,6 @@ msvc_game=$build/tests/c_game/c-game-msvc.exe
 objdump=x86_64-w64-mingw32-objdump  # reads 32-bit programs as well
 # DLLs of Windows itself, in upper case.
 system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL DDRAW.DLL DSOUND.DLL MSVCRT.DLL ADVAPI32.DLL "
-# The triangle's colour; a 16-bit mode rounds each channel to 5 or 6 bits.
-triangle_color=FFC000
-color_tolerance=8
 
 failures=0
 failed_here=0
@@ -170,16 +167,6 @@ lists() {
       def devices: [.devices[] | {handle, hardwareLevel, name, isPrimaryDisplay, modes, modesWithRefresh}];
       .count == $info[0].count and devices == ($info[0] | devices)' "$work/$name.json" >/dev/null ||
       fail "$name lists other devices than devinfo.exe: $(head -c 400 "$work/$name.json")"
-  done
-}
-
-# True when "#RRGGBB" $1 is within the tolerance of the triangle's colour.
-is_triangle_color() {
-  local pixel=${1#\#} i
-  [[ $pixel =~ ^[0-9A-F]{6}$ ]] || return 1
-  for i in 0 2 4; do
-    local got=$((16#${pixel:i:2})) want=$((16#${triangle_color:i:2}))
-    [ $((got > want ? got - want : want - got)) -le $color_tolerance ] || return 1
   done
 }
 

@@ -35,9 +35,6 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/game-demo-wine-test.XXXXXX")
 failures=0
 failed_here=0
 
-# The triangle's colour; a 16-bit mode rounds each channel to 5 or 6 bits.
-triangle_color=FFC000
-color_tolerance=8
 
 fail() {
   echo "  FAILED: $*"
@@ -89,16 +86,6 @@ expect_json() {
 expect_status() {
   [ "$game_status" = "$1" ] ||
     fail "exit code $game_status, not $1: $(grep -v 'X connection' "$work/game.stderr")"
-}
-
-# True when "#RRGGBB" $1 is within the tolerance of the triangle's colour.
-is_triangle_color() {
-  local pixel=${1#\#} i
-  [[ $pixel =~ ^[0-9A-F]{6}$ ]] || return 1
-  for i in 0 2 4; do
-    local got=$((16#${pixel:i:2})) want=$((16#${triangle_color:i:2}))
-    [ $((got > want ? got - want : want - got)) -le $color_tolerance ] || return 1
-  done
 }
 
 # Little-endian unsigned integer of $2 bytes at offset $1 of file $3.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sourced by the Wine tests that drive setup.exe: running a program in a
 # test case's prefix and working folder, driving the dialog, and what
-# devinfo.exe --json says the case's machine has.
+# devinfo.exe --json says the case's machine has, and the colour of the
+# sample games' triangle.
 #
 # The caller sets $build (a built mingw64 or mingw32 tree), $case_dir (the
 # case's folder: prefix, HOME, stderr, transcript) and $work (the working
@@ -117,4 +118,19 @@ run_wanted_tests() {
     echo "$label: the prefixes and files are kept in $keep"
     exit 1
   fi
+}
+
+# The sample games draw one triangle of this colour; a 16-bit mode rounds
+# each channel to 5 or 6 bits, hence the tolerance.
+triangle_color=FFC000
+color_tolerance=8
+
+# True when "#RRGGBB" $1 is within the tolerance of the triangle's colour.
+is_triangle_color() {
+  local pixel=${1#\#} i
+  [[ $pixel =~ ^[0-9A-F]{6}$ ]] || return 1
+  for i in 0 2 4; do
+    local got=$((16#${pixel:i:2})) want=$((16#${triangle_color:i:2}))
+    [ $((got > want ? got - want : want - got)) -le $color_tolerance ] || return 1
+  done
 }
