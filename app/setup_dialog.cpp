@@ -148,7 +148,8 @@ void PreselectFromSetupFile(HWND dialog) {
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }
 
-INT_PTR OnInitDialog(HWND dialog) {
+INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
+  FitLogoToFrame(dialog, instance);
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));
@@ -179,10 +180,10 @@ void OnOk(HWND dialog) {
 
 }  // namespace
 
-INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      return OnInitDialog(dialog);
+      return OnInitDialog(dialog, reinterpret_cast<HINSTANCE>(lParam));
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_DRIVER_LIST:
@@ -209,6 +210,7 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       DestroyWindow(dialog);
       return TRUE;
     case WM_DESTROY:
+      ReleaseFittedLogo(dialog);
       PostQuitMessage(0);
       return TRUE;
     default:

@@ -6,7 +6,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                    int showCommand) {
   ReadSetupFile();
   HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_SETUP), nullptr,
-                                   SetupDialogProc, 0);
+                                   SetupDialogProc, reinterpret_cast<LPARAM>(instance));
   // Without its window nothing could ever end the loop below.
   if (dialog == nullptr) return 1;
   ShowWindow(dialog, showCommand);

@@ -49,7 +49,15 @@ extern DWORD soundDeviceCount;
 
 extern SetupFileContents parsedSetup;
 
+// The dialog's procedure; WM_INITDIALOG's parameter is the program's
+// instance, where its resources are.
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows the logo at the size of its frame in the template, which grows with
+// the dialog's font at a higher DPI; the bitmap made for it is the dialog's
+// until ReleaseFittedLogo, at WM_DESTROY.
+void FitLogoToFrame(HWND dialog, HINSTANCE instance);
+void ReleaseFittedLogo(HWND dialog);
 
 // Adds one reported sound device to the list whose window `context` is.
 BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module,

@@ -170,4 +170,34 @@ LRESULT Button::Procedure(UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+int StaticControl::ShownBitmapResource() const {
+  if (!loaded_) return textResourceId;
+  return BitmapResourceOf(image_);
+}
+
+LRESULT StaticControl::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((style & SS_TYPEMASK) != SS_BITMAP) return 0;
+  // The template's bitmap, loaded when first asked for, as the platform's
+  // control holds it from its creation.
+  if (!loaded_) {
+    loaded_ = true;
+    image_ = textResourceId == 0
+                 ? nullptr
+                 : LoadImageA(nullptr, MAKEINTRESOURCEA(textResourceId), IMAGE_BITMAP, 0, 0, 0);
+  }
+  switch (message) {
+    case STM_GETIMAGE:
+      return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(image_) : 0;
+    case STM_SETIMAGE: {
+      if (wParam != IMAGE_BITMAP) return 0;
+      // The previous bitmap is the caller's to delete now.
+      HGDIOBJ previous = image_;
+      image_ = reinterpret_cast<HGDIOBJ>(lParam);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace dlghost

@@ -233,7 +233,8 @@ class TerminalScreen {
   // A picture drawn with characters of its brightness, in the nearest of the
   // terminal's eight colours where it has them.
   void DrawPicture(const Window& control, const Rect& rect) {
-    const BitmapResource* resource = FindBitmap(control.textResourceId);
+    const BitmapResource* resource =
+        FindBitmap(static_cast<const StaticControl&>(control).ShownBitmapResource());
     Image image;
     if (resource == nullptr || !DecodeBmp(resource->bytes, resource->size, &image)) return;
     static const char kRamp[] = " .:-=+*#%@";

@@ -102,6 +102,23 @@
 
 #define BN_CLICKED 0
 
+// Picture control messages and image types.
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define IMAGE_BITMAP 0
+
+// LoadImageA options.
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_CREATEDIBSECTION 0x00002000
+
+// GetWindow relations and GetWindowLongA fields.
+#define GW_HWNDNEXT 2
+#define GW_CHILD 5
+#define GWL_STYLE (-16)
+
+// Resource types.
+#define RT_DIALOG MAKEINTRESOURCEA(5)
+
 // Static control styles.
 #define SS_LEFT 0x00000000
 #define SS_CENTER 0x00000001
@@ -159,6 +176,27 @@ struct SIZE {
 };
 typedef SIZE* LPSIZE;
 
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+typedef RECT* LPRECT;
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+typedef struct HRSRC__* HRSRC;
+typedef HANDLE HGLOBAL;
+
 // Device contexts and the objects selected into them. The host measures text
 // in terminal cells: every character is one unit wide and one high.
 typedef struct HDC__* HDC;
@@ -171,6 +209,28 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 HWND WINAPI GetDlgItem(HWND dialog, int id);
+
+// The host has no pixels: a window's rectangle is its template's, in dialog
+// units mapped as the terminal maps them, four units to a cell across and
+// eight down (a pixel is a cell, as for text).
+HWND WINAPI GetWindow(HWND window, UINT relation);
+LONG WINAPI GetWindowLongA(HWND window, int index);
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
+
+// The host keeps its dialog templates in a form of its own, not as the
+// platform's binary resources: FindResourceA finds none.
+HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
+LPVOID WINAPI LockResource(HGLOBAL loaded);
+DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+
+// Bitmaps of the program's resources, at their own size or another; the
+// terminal draws a picture from its resource at whatever size it is shown.
+HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height,
+                         UINT options);
+int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer);
+BOOL WINAPI DeleteObject(HGDIOBJ object);
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam,

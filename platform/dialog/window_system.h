@@ -95,10 +95,22 @@ class Button : public Window {
   int check_ = BST_UNCHECKED;
 };
 
+// A picture control shows the bitmap of its template until the program sets
+// another (STM_SETIMAGE); it keeps its size whatever the bitmap's.
 class StaticControl : public Window {
  public:
   StaticControl() : Window(WindowKind::kStatic) {}
+  LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The bitmap resource the control shows; 0 for none.
+  int ShownBitmapResource() const;
+
+ private:
+  HGDIOBJ image_ = nullptr;
+  bool loaded_ = false;
 };
+
+// The resource a bitmap object was loaded from; 0 for none.
+int BitmapResourceOf(HGDIOBJ bitmap);
 
 class DialogWindow : public Window {
  public:

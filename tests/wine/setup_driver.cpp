@@ -22,6 +22,13 @@
 //   dropped LIST           print dropped<tab>W<tab>widest<tab>E<tab>field<tab>F: the
 //                          open list's width, its widest entry's, the field's (pixels)
 //   rect                   print the dialog's screen rectangle: X Y WIDTH HEIGHT
+//   layout                 print client<tab>W<tab>H (the dialog's client area), then
+//                          one line per control: control<tab>ID<tab>CLASS<tab>STYLE
+//                          (hex)<tab>LEFT<tab>TOP<tab>RIGHT<tab>BOTTOM in client pixels
+//   logo W H               print logo<tab>control<tab>W<tab>H<tab>frame<tab>W<tab>H: the
+//                          picture control's client size (which is its bitmap's) and
+//                          W x H dialog units in pixels, mapped as the dialog manager does
+//   dpi                    print dpi<tab>N: the dots per inch this process sees
 //   sleep MILLISECONDS     wait, with the dialog left as it is
 //
 // Reports go to standard output:
@@ -266,14 +273,21 @@ class SetupProgram {
   // The open list's width against its widest entry, measured in the font the
   // dialog's template names (a font handle of the program means nothing in
   // this process): the open list must show every entry whole.
+  // The font the dialog's template names (8 points, "MS Sans Serif") at the
+  // DPI of `context`.
+  static HFONT TemplateFont(HDC context) {
+    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+    if (font == nullptr) Fail("no font");
+    return font;
+  }
+
   void DroppedWidth(const std::string& name) const {
     HWND list = Control(ListId(name));
     HDC context = GetDC(list);
     if (context == nullptr) Fail("dropped: no device context");
-    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-    if (font == nullptr) Fail("dropped: no font");
+    HFONT font = TemplateFont(context);
     HGDIOBJ previous = SelectObject(context, font);
     LONG widest = 0;
     const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
@@ -297,6 +311,60 @@ class SetupProgram {
     if (!GetWindowRect(Dialog(), &rect)) Fail("rect: no window rectangle");
     Report(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
            std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top));
+  }
+
+  // Every control's rectangle in the dialog's client coordinates, so that a
+  // control cut off by the dialog's edge or lying over another shows.
+  void Layout() const {
+    RECT client = {};
+    if (!GetClientRect(Dialog(), &client)) Fail("layout: no client rectangle");
+    Report("client\t" + std::to_string(client.right) + "\t" + std::to_string(client.bottom));
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect = {};
+      GetWindowRect(child, &rect);
+      MapWindowPoints(nullptr, Dialog(), reinterpret_cast<POINT*>(&rect), 2);
+      char style[16];
+      std::snprintf(style, sizeof(style), "%08lX",
+                    static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)));
+      Report("control\t" + std::to_string(GetDlgCtrlID(child)) + "\t" + ClassName(child) + "\t" +
+             style + "\t" + std::to_string(rect.left) + "\t" + std::to_string(rect.top) + "\t" +
+             std::to_string(rect.right) + "\t" + std::to_string(rect.bottom));
+    }
+  }
+
+  // The picture control's size against its frame: W x H dialog units of
+  // the template, mapped with the base units of the font the template names
+  // at this process's DPI, as the dialog manager maps them. A picture
+  // control takes the size of the bitmap it shows (the bitmap itself is the
+  // program's: its handle means nothing in this process), so its size is
+  // the bitmap's.
+  void Logo(LONG units_wide, LONG units_high) const {
+    HWND logo = nullptr;
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr && logo == nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) logo = child;
+    }
+    if (logo == nullptr) Fail("logo: no picture control");
+    RECT control = {};
+    GetClientRect(logo, &control);
+    HDC context = GetDC(logo);
+    if (context == nullptr) Fail("logo: no device context");
+    HFONT font = TemplateFont(context);
+    HGDIOBJ previous = SelectObject(context, font);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters = {};
+    TEXTMETRICA metrics = {};
+    GetTextExtentPoint32A(context, kLetters, 52, &letters);
+    GetTextMetricsA(context, &metrics);
+    SelectObject(context, previous);
+    DeleteObject(font);
+    ReleaseDC(logo, context);
+    const LONG baseX = (letters.cx / 26 + 1) / 2;
+    const LONG baseY = metrics.tmHeight;
+    Report("logo\tcontrol\t" + std::to_string(control.right) + "\t" + std::to_string(control.bottom) +
+           "\tframe\t" + std::to_string(MulDiv(units_wide, baseX, 4)) + "\t" +
+           std::to_string(MulDiv(units_high, baseY, 8)));
   }
 
   // The program ends, or raises a message box (answered OK), or does neither.
@@ -449,6 +517,14 @@ void Run(SetupProgram& program, const std::string& command) {
     program.DroppedWidth(words[1]);
   } else if (verb == "rect" && arguments == 0) {
     program.Rect();
+  } else if (verb == "layout" && arguments == 0) {
+    program.Layout();
+  } else if (verb == "logo" && arguments == 2) {
+    program.Logo(static_cast<LONG>(Number(words[1])), static_cast<LONG>(Number(words[2])));
+  } else if (verb == "dpi" && arguments == 0) {
+    HDC screen = GetDC(nullptr);
+    Report("dpi\t" + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
+    ReleaseDC(nullptr, screen);
   } else if (verb == "sleep" && arguments == 1) {
     Sleep(static_cast<DWORD>(Number(words[1])));
   } else {

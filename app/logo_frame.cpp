@@ -1,0 +1,154 @@
+// The logo drawn at the size of its frame. The template gives the picture
+// control's frame in dialog units, which grow with the dialog's font at a
+// higher DPI, while the bitmap resource has a fixed number of pixels; the
+// platform's picture control shrinks itself to its bitmap, so without a
+// bitmap of the frame's size the logo would stay small in a grown dialog.
+#include <cstring>
+
+#include "app/resource.h"
+#include "app/setup_state.h"
+
+namespace {
+
+// The bitmap made for the frame, which the dialog owns until WM_DESTROY.
+HGDIOBJ fittedLogo = nullptr;
+
+bool IsPictureStyle(DWORD style) { return (style & SS_TYPEMASK) == SS_BITMAP; }
+
+HWND FindLogo(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsPictureStyle(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)))) return child;
+  }
+  return nullptr;
+}
+
+// Reads an extended dialog template (the form our resource script makes)
+// within `size` bytes; every read is checked against the end, so a damaged
+// resource yields false rather than a read past it.
+class TemplateReader {
+ public:
+  TemplateReader(const BYTE* bytes, DWORD size) : bytes_(bytes), size_(size) {}
+
+  bool Word(WORD* value) { return Copy(value, sizeof(*value)); }
+  bool Dword(DWORD* value) { return Copy(value, sizeof(*value)); }
+  bool Skip(DWORD count) {
+    if (count > size_ - at_) return false;
+    at_ += count;
+    return true;
+  }
+  bool AlignDword() { return Skip((4 - at_ % 4) % 4); }
+  // A name or number field: none (0), a number (0xFFFF then the number) or a
+  // text ending in a zero character.
+  bool NameOrNumber() {
+    WORD first = 0;
+    if (!Word(&first)) return false;
+    if (first == 0) return true;
+    if (first == 0xFFFF) return Skip(sizeof(WORD));
+    return Text();
+  }
+  bool Text() {
+    for (WORD character = 1; character != 0;) {
+      if (!Word(&character)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Copy(void* value, DWORD count) {
+    if (count > size_ - at_) return false;
+    std::memcpy(value, bytes_ + at_, count);
+    at_ += count;
+    return true;
+  }
+
+  const BYTE* bytes_;
+  DWORD size_;
+  DWORD at_ = 0;
+};
+
+// The picture control's size in the dialog's template, in dialog units.
+bool TemplateLogoSize(HINSTANCE instance, LONG* width, LONG* height) {
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(IDD_SETUP), RT_DIALOG);
+  HGLOBAL loaded = found == nullptr ? nullptr : LoadResource(instance, found);
+  const BYTE* bytes = loaded == nullptr ? nullptr : static_cast<const BYTE*>(LockResource(loaded));
+  if (bytes == nullptr) return false;
+  TemplateReader reader(bytes, SizeofResource(instance, found));
+  WORD version = 0, signature = 0, items = 0;
+  DWORD unused = 0, style = 0;
+  if (!reader.Word(&version) || !reader.Word(&signature) || version != 1 || signature != 0xFFFF ||
+      !reader.Dword(&unused) || !reader.Dword(&unused) || !reader.Dword(&style) ||
+      !reader.Word(&items) || !reader.Skip(4 * sizeof(WORD)) || !reader.NameOrNumber() ||
+      !reader.NameOrNumber() || !reader.Text()) {
+    return false;
+  }
+  // Point size, weight, italic and character set, then the face name.
+  if ((style & DS_SETFONT) != 0 && (!reader.Skip(2 * sizeof(WORD) + 2) || !reader.Text())) {
+    return false;
+  }
+  for (WORD item = 0; item < items; ++item) {
+    DWORD itemStyle = 0;
+    WORD position[4] = {};
+    WORD extra = 0;
+    if (!reader.AlignDword() || !reader.Dword(&unused) || !reader.Dword(&unused) ||
+        !reader.Dword(&itemStyle) || !reader.Word(&position[0]) || !reader.Word(&position[1]) ||
+        !reader.Word(&position[2]) || !reader.Word(&position[3]) || !reader.Dword(&unused) ||
+        !reader.NameOrNumber() || !reader.NameOrNumber() || !reader.Word(&extra) ||
+        !reader.Skip(extra)) {
+      return false;
+    }
+    if (IsPictureStyle(itemStyle)) {
+      *width = static_cast<SHORT>(position[2]);
+      *height = static_cast<SHORT>(position[3]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The frame in pixels: the template's dialog units mapped as the dialog
+// manager maps them. Where the template cannot be read the control's own
+// client rectangle stands for it (a platform whose picture controls keep the
+// size they were made with).
+bool LogoFrame(HWND dialog, HWND logo, HINSTANCE instance, LONG* width, LONG* height) {
+  RECT frame = {};
+  if (TemplateLogoSize(instance, &frame.right, &frame.bottom)) {
+    if (!MapDialogRect(dialog, &frame)) return false;
+  } else if (!GetClientRect(logo, &frame)) {
+    return false;
+  }
+  *width = frame.right - frame.left;
+  *height = frame.bottom - frame.top;
+  return *width > 0 && *height > 0;
+}
+
+}  // namespace
+
+void FitLogoToFrame(HWND dialog, HINSTANCE instance) {
+  HWND logo = FindLogo(dialog);
+  LONG width = 0, height = 0;
+  if (logo == nullptr || !LogoFrame(dialog, logo, instance, &width, &height)) return;
+  HGDIOBJ shown = reinterpret_cast<HGDIOBJ>(SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  BITMAP size = {};
+  if (shown != nullptr && GetObjectA(shown, sizeof(size), &size) == sizeof(size) &&
+      size.bmWidth == width && size.bmHeight == height) {
+    return;
+  }
+  // Loaded at the frame's size, the resource is scaled once, by the platform.
+  HANDLE fitted = LoadImageA(instance, MAKEINTRESOURCEA(IDB_LOGO), IMAGE_BITMAP, width, height,
+                             LR_CREATEDIBSECTION);
+  if (fitted == nullptr) return;
+  HGDIOBJ replaced = reinterpret_cast<HGDIOBJ>(
+      SendMessageA(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fitted)));
+  // The control loaded the template's bitmap itself and hands it back here;
+  // it is ours to delete now.
+  if (replaced != nullptr && replaced != fitted) DeleteObject(replaced);
+  fittedLogo = fitted;
+}
+
+void ReleaseFittedLogo(HWND dialog) {
+  if (fittedLogo == nullptr) return;
+  if (HWND logo = FindLogo(dialog)) SendMessageA(logo, STM_SETIMAGE, IMAGE_BITMAP, 0);
+  DeleteObject(fittedLogo);
+  fittedLogo = nullptr;
+}
