@@ -40,6 +40,8 @@ for preset in mingw64 mingw32; do
   tests/wine/run_wine_tests.sh "build/$preset" build/dev
   echo "== $preset: setup.exe driven under Wine"
   tests/wine/setup_dialog_test.sh "build/$preset"
+  echo "== $preset: setup.exe at 96, 144 and 192 DPI under Wine"
+  tests/wine/setup_dpi_test.sh "build/$preset"
   echo "== $preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
   echo "== $preset: manifests and version information under Wine"

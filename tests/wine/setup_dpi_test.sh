@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# setup.exe under Wine at 96, 144 and 192 DPI (the prefix's LogPixels, which
+# Wine reads when a program starts), with Wine's own fonts: no control
+# reaches past the dialog's client area, none lies over another (a group box
+# holds its controls whole), the logo fills the frame the template gives it
+# at that DPI, and the open driver and sound lists are as wide as their
+# longest entries measured at that DPI.
+#
+#   tests/wine/setup_dpi_test.sh [BUILD_DIR] [TEST...]
+#
+# BUILD_DIR is a built mingw64 or mingw32 tree (default: build/mingw64).
+# Where the build's programs cannot run under Wine it says why the tests were
+# skipped and exits 0. Exits 1 when a test fails.
+set -uo pipefail
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
+  echo "setup dialog by DPI under Wine: no build folder ${1:-$repository/build/mingw64}" >&2
+  exit 1
+}
+shift $(($# > 0 ? 1 : 0))
+
+source "$repository/scripts/wine/wine_env.sh"
+source "$repository/tests/wine/setup_case.sh"
+require_wine_programs "setup dialog by DPI under Wine" "$build/app/setup.exe" \
+  "$build/tests/wine/setup_driver.exe"
+wine_fonts=/usr/share/wine/fonts
+[ -d "$wine_fonts" ] || {
+  echo "setup dialog by DPI under Wine: Wine's fonts are missing (Debian package fonts-wine)" >&2
+  exit 1
+}
+
+# The logo's frame in the template, in dialog units: the size on the line
+# after the picture control's (SS_BITMAP) line of the resource script.
+read -r logo_units_wide logo_units_high < <(
+  awk '/SS_BITMAP/ && /CONTROL/ { getline; gsub(/[ ,]+/, " "); split($0, n, " "); print n[3], n[4]; exit }' \
+    "$repository/app/setup.rc")
+[[ "$logo_units_wide $logo_units_high" =~ ^[0-9]+\ [0-9]+$ ]] || {
+  echo "setup dialog by DPI under Wine: no picture control's size in app/setup.rc" >&2
+  exit 1
+}
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/setup-dpi-test.XXXXXX")
+failures=0
+failed_here=0
+
+fail() {
+  echo "  FAILED: $*"
+  failed_here=1
+}
+
+# What is wrong with the layout in transcript $1: one line per control
+# outside the client area, per two controls that overlap, per group box edge
+# a control crosses and per list that no group box holds.
+layout_faults() {
+  awk -F'\t' '
+    $1 == "client" { width = $2; height = $3 }
+    $1 == "control" {
+      n++; name[n] = $2 " " $3; class[n] = $3
+      left[n] = $5; top[n] = $6; right[n] = $7; bottom[n] = $8
+      group[n] = $3 == "Button" && substr($4, 8, 1) == "7"
+    }
+    function where(i) { return name[i] " at " left[i] "," top[i] "-" right[i] "," bottom[i] }
+    function inside(i, g) {
+      return left[i] >= left[g] && right[i] <= right[g] && top[i] >= top[g] && bottom[i] <= bottom[g]
+    }
+    END {
+      if (n == 0) print "the dialog has no controls"
+      for (i = 1; i <= n; i++) {
+        if (left[i] < 0 || top[i] < 0 || right[i] > width || bottom[i] > height)
+          print where(i) " reaches past the client area " width "x" height
+        if (class[i] == "ComboBox") {
+          held = 0
+          for (g = 1; g <= n; g++) if (group[g] && inside(i, g)) held = 1
+          if (!held) print where(i) " is in no group box"
+        }
+        for (j = i + 1; j <= n; j++) {
+          if (!(left[i] < right[j] && left[j] < right[i] && top[i] < bottom[j] && top[j] < bottom[i])) continue
+          if (group[i] != group[j] && (group[i] ? inside(j, i) : inside(i, j))) continue
+          print where(i) " overlaps " where(j)
+        }
+      }
+    }' "$1"
+}
+
+# The dialog at $1 DPI.
+dialog_at() {
+  local dpi=$1
+  case_dir=$root/dpi-$dpi
+  work=$case_dir/work
+  wine_prefix_create "$case_dir"
+  mkdir -p "$work"
+  cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
+  cp "$wine_fonts"/* "$case_dir/prefix/drive_c/windows/Fonts/"
+  run_in_case reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null ||
+    { fail "LogPixels could not be set: $(cat "$case_dir/stderr")"; return; }
+  drive start dpi layout "logo $logo_units_wide $logo_units_high" "dropped driver" "dropped sound" \
+    close || return
+  local transcript=$case_dir/transcript
+  grep -qx "dpi	$dpi" "$transcript" || fail "the programs ran at $(grep '^dpi' "$transcript"), not $dpi DPI"
+  sed -n 's/^client\t/  client area: /p; s/^logo\t/  logo: /p' "$transcript" | tr '\t' ' '
+
+  local fault
+  while IFS= read -r fault; do fail "$fault"; done < <(layout_faults "$transcript")
+
+  local control_w control_h frame_w frame_h
+  read -r _ _ control_w control_h _ frame_w frame_h < <(grep '^logo' "$transcript")
+  [ -n "$frame_w" ] && [ "$control_w $control_h" = "$frame_w $frame_h" ] ||
+    fail "the logo is ${control_w}x$control_h pixels in a frame of ${frame_w}x$frame_h"
+
+  local list dropped widest
+  for list in driver sound; do
+    read -r _ dropped _ widest _ < <(grep -P "^dropped\t" "$transcript" |
+      sed -n "$([ $list = driver ] && echo 1 || echo 2)p")
+    [ -n "$dropped" ] && [ "$dropped" -ge "$widest" ] ||
+      fail "the open $list list is $dropped pixels wide, its longest entry $widest"
+  done
+}
+
+run_wanted_tests "setup dialog by DPI under Wine" "$root" \
+  "dialog_at 96" "dialog_at 144" "dialog_at 192" -- "$@"
