@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Renews docs/setup-dialog-wine.png: the real setup.exe under Wine, with a
 # driver, a mode and a sound device chosen and sounds enabled, taken from an
-# X display of its own and cut to the dialog's window.
-#   scripts/capture_wine_dialog.sh [BUILD_DIR]   (default: build/mingw64)
+# X display of its own and cut to the dialog's window. With --dpi N the
+# prefix's LogPixels is N (Wine's default is 96) and the picture is
+# docs/setup-dialog-wine-Ndpi.png.
+#   scripts/capture_wine_dialog.sh [--dpi N] [BUILD_DIR]   (default: build/mingw64)
 # Installs what is missing and builds setup.exe and the test driver first.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
+dpi=
+if [ "${1:-}" = --dpi ]; then
+  dpi=${2:-}
+  [[ $dpi =~ ^[1-9][0-9]{1,2}$ ]] || { echo "--dpi takes a number from 10 to 999, not '$dpi'" >&2; exit 2; }
+  shift 2
+fi
 build=${1:-$repository/build/mingw64}
-output=$repository/docs/setup-dialog-wine.png
+output=$repository/docs/setup-dialog-wine${dpi:+-${dpi}dpi}.png
 
 "$repository/scripts/install_deps.sh" wine wine64 fonts-wine xvfb xauth imagemagick cmake ninja-build \
   g++-mingw-w64-x86-64 googletest
@@ -37,6 +45,11 @@ WINE_DESKTOP_SIZE=$size wine_prefix_create "$work"
 # folder; with them "MS Sans Serif" and the caption's close box look as on
 # Windows.
 cp /usr/share/wine/fonts/* "$work/prefix/drive_c/windows/Fonts/"
+# Wine reads the DPI when a program starts.
+if [ -n "$dpi" ]; then
+  wine_in "$work" sh -c "'$WINE64' reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f &&
+    '${WINE64%/*}/wineserver' -w" >/dev/null 2>&1
+fi
 mkdir "$work/run"
 cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/run/"
 
@@ -71,4 +84,4 @@ read -r x y width height <<<"$rect"
 sleep 1
 import -display "$display" -window root -crop "${width}x${height}+${x}+${y}" +repage "$output"
 wait "$driver_pid" || { cat "$work/stderr" >&2; echo "the driver failed" >&2; exit 1; }
-echo "wrote docs/setup-dialog-wine.png (${width}x${height} at $x,$y of $display)"
+echo "wrote ${output#"$repository"/} (${width}x${height} at $x,$y of $display)"
