@@ -31,7 +31,7 @@ const char* SoundMatchText(SetupSoundMatch match) {
 }
 
 json ChoiceJson(const SetupChoice& choice) {
-  json sound = {{"enabled", choice.soundEnabled}, {"position", choice.soundPosition}};
+  json sound = {{"enabled", choice.soundEnabled != 0}, {"position", choice.soundPosition}};
   sound["name"] = choice.soundEnabled ? json(choice.soundName) : json(nullptr);
   return {
       {"device", {{"handle", choice.deviceHandle}, {"name", choice.deviceName}}},
@@ -57,7 +57,7 @@ std::string GameReportJson(const GameReport& report) {
     out["mode"] = {{"width", resolution.mode.width},
                    {"height", resolution.mode.height},
                    {"bpp", resolution.mode.bitsPerPixel},
-                   {"offered", resolution.modeOffered}};
+                   {"offered", resolution.modeOffered != 0}};
     json sound = {{"matched", SoundMatchText(resolution.soundMatch)},
                   {"opened", report.soundOpened},
                   {"played", report.soundPlayed}};
