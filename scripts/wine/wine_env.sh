@@ -182,12 +182,16 @@ wine_session_end() {
 }
 
 # Runs a command with the environment of prefix folder $1 and no display:
-# for programs that open no window.
+# for programs that open no window. Wine maps a few things at fixed
+# addresses (its shared user data among them); with the address space laid
+# out at random, now and then something of Linux's lands there first and
+# the program dies on the way in ("failed to map the shared user data").
+# Without randomization the layout is the same every time.
 wine_session_env() {
   local dir=$1
   shift
   env -u DISPLAY HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+    WINEDLLOVERRIDES="mscoree,mshtml=" setarch "$(uname -m)" -R "$@"
 }
 
 # The prefix's Windows directory, where d3dx.dat lands.
