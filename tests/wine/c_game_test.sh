@@ -46,7 +46,7 @@ gnu_game=$build/tests/c_game/c-game.exe
 msvc_game=$build/tests/c_game/c-game-msvc.exe
 objdump=x86_64-w64-mingw32-objdump  # reads 32-bit programs as well
 # DLLs of Windows itself, in upper case.
-system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL DDRAW.DLL DSOUND.DLL MSVCRT.DLL ADVAPI32.DLL "
+system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL DDRAW.DLL DSOUND.DLL MSVCRT.DLL ADVAPI32.DLL SHELL32.DLL "
 
 failures=0
 failed_here=0
