@@ -79,13 +79,34 @@ wine_program_arch() {
 }
 
 # Runs a command with the environment of prefix folder $1 on a fresh virtual
-# X display; every output of Wine itself is silenced, unless WINE_TRACE names
-# debug channels to log on standard error (WINE_TRACE=trace+ddraw).
+# X display, with Wine's desktop up before it starts; every output of Wine
+# itself is silenced, unless WINE_TRACE names debug channels to log on
+# standard error (WINE_TRACE=trace+ddraw).
+#
+# The desktop first: the prefix's virtual desktop belongs to explorer.exe,
+# which the session's first program that touches a window starts. A program
+# whose first windows are made while that desktop is still being made now
+# and then has its X window destroyed under it; its next X call then fails
+# (BadWindow), and Xlib ends the program with status 1 (or a crash, 139)
+# before it has written its output. On Windows the desktop is always there.
+# GetDesktopWindow waits until it is.
 wine_in() {
   local dir=$1
   shift
+  wine_display "$dir" sh -c '
+    WINEDEBUG=-all "$0" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 ||
+      echo "wine_env: Wine'\''s desktop did not start (rundll32.exe exited $?)" >&2
+    exec "$@"' "$WINE64" "$@"
+}
+
+# wine_in without the desktop: for work on the prefix itself, before the
+# settings that say which desktop it has are there. No address space
+# randomization, for the reason wine_session_env gives.
+wine_display() {
+  local dir=$1
+  shift
   HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    setarch "$(uname -m)" -R xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
 }
 
 # Makes a new prefix and HOME in folder $1, from the template when there is one.
@@ -105,7 +126,7 @@ wine_prefix_make() {
   # Every program of this prefix opens in one virtual desktop: the mode list
   # of the usual sizes, and the program's own exit code kept (starting it
   # through explorer /desktop would lose it).
-  wine_in "$dir" sh -c "
+  wine_display "$dir" sh -c "
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f &&
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d '$WINE_DESKTOP_SIZE' /f &&
     '${WINE64%/*}/wineserver' -w" >/dev/null 2>&1

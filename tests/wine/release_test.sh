@@ -5,8 +5,10 @@
 # project (samples/consumer: setup-check and the sample game) is built with
 # MinGW through the archive's CMake package alone; then under Wine the
 # archive's setup.exe is driven to a choice (setup_driver.exe of the build
-# tree, a test program that the archive must not hold), and setup-check.exe
-# and game-demo.exe must find and start exactly that choice.
+# tree, a test program that the archive must not hold), and setup-check.exe,
+# game-demo.exe and the game in C (built by MinGW through the package's DLL
+# target and by clang for the Microsoft ABI) must find and start exactly
+# that choice.
 #
 #   tests/wine/release_test.sh [RELEASE_DIR [MINGW64_TREE MINGW32_TREE]]
 #
@@ -175,12 +177,7 @@ run_as_shipped() {
   mkdir -p "$work"
   cp "$top/$folder/bin/setup.exe" "$build/tests/wine/setup_driver.exe" "$consumer/setup-check.exe" \
     "$consumer/game_demo/game-demo.exe" "$top/$folder/bin/d3dx.dll" "$consumer/c-game-dll.exe" "$work/"
-  # c-game-dll.exe, the C game that samples/consumer builds with MinGW
-  # through the package's DLL target, is built above but not run: under Wine
-  # it dies with a segmentation fault at its start here, while the same
-  # source built in the tree (tests/wine/c_game_test.sh) and the
-  # Microsoft-ABI build below run. Not yet understood.
-  local games=()
+  local games=(c-game-dll.exe)
   if [ -f "$consumer/c-game-msvc.exe" ]; then
     cp "$consumer/c-game-msvc.exe" "$work/"
     games+=(c-game-msvc.exe)
