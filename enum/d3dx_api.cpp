@@ -1,4 +1,4 @@
-// The six public functions. Each runs its body inside Guarded, which turns
+// The six public functions, and the hand-over of a device's objects. Each runs its body inside Guarded, which turns
 // a raised failure into its result (the two count functions into 0);
 // messages are never shown.
 #include "enum/d3du_device_list.h"
@@ -117,5 +117,25 @@ HRESULT D3DX_CALL D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, Video
     }
     // pairCount is kept equal to the rates held, so the walk always ends above.
     D3DX_RAISE(RESULT_BAD_INDEX, "D3duListVideoModes - bad index.");
+  });
+}
+
+HRESULT D3DX_CALL D3DXGetDeviceInterfaces(DWORD handle, IDirectDraw7** directDraw, IDirect3D7** direct3D) {
+  return Guarded(FailureResult, [&]() -> HRESULT {
+    CD3duGlobals& globals = BuiltGlobals();
+    globals.CheckAndMapD3duHandle(&handle);
+    const CD3duDeviceNode* node = globals.GetDeviceNode(handle);
+    if (node == nullptr) {
+      D3DX_RAISE(RESULT_BAD_HANDLE, kHandleOutOfRange);
+    }
+    if (directDraw != nullptr) {
+      node->directDraw->AddRef();
+      *directDraw = node->directDraw;
+    }
+    if (direct3D != nullptr) {
+      node->direct3D->AddRef();
+      *direct3D = node->direct3D;
+    }
+    return RESULT_OK;
   });
 }

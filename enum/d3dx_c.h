@@ -87,6 +87,25 @@ D3DX_API DWORD D3DX_CALL D3DXQueryVideoModeCount(DWORD handle, DWORD flags);
  * succeeds without touching the record; on failure it is left untouched. */
 D3DX_API HRESULT D3DX_CALL D3DXGetVideoMode(DWORD handle, DWORD flags, DWORD index, VideoMode* mode);
 
+/* The platform's DirectDraw and Direct3D interfaces (ddraw.h, d3d.h); the
+ * declarations alone, so that this header asks for neither. */
+struct IDirectDraw7;
+struct IDirect3D7;
+
+/* Hands the caller the DirectDraw and Direct3D objects on which the layer
+ * found device `handle` (a device or a request), so that a game starting
+ * that device does not make them a second time: making one costs a start
+ * more than anything else the layer does. Each is a new reference that the
+ * caller owns and ends with its own Release (no C runtime crosses); the
+ * layer's own references last until D3DXUninitialize, and the objects with
+ * them. Their cooperative level is DDSCL_NORMAL without a window: the game
+ * sets its own before it changes the mode. Either pointer may be null when
+ * that object is not wanted. On failure nothing is handed over and both
+ * outputs are left untouched: RESULT_NOT_INITIALIZED, RESULT_BAD_HANDLE, or
+ * the failure of the first query's enumeration. */
+D3DX_API HRESULT D3DX_CALL D3DXGetDeviceInterfaces(DWORD handle, struct IDirectDraw7** directDraw,
+                                                   struct IDirect3D7** direct3D);
+
 /* ---- The game's side of setup.cfg ----------------------------------- */
 
 /* The file's name in the game's working folder. */

@@ -74,12 +74,18 @@ static int open_display(Display* d, const DeviceDescription* device, const Video
   DDSCAPS2 back_caps;
   D3DVIEWPORT7 viewport;
   HRESULT result;
-  /* The primary display has no GUID of its own; DirectDraw wants null then. */
-  result = DirectDrawCreateEx(is_null_guid(&driver) ? NULL : &driver, (void**)&d->directDraw,
-                              &IID_IDirectDraw7, NULL);
-  if (FAILED(result)) {
+  /* The layer found the device on objects of its own: starting on them
+   * saves making them again. Without them the game makes its own; the
+   * primary display has no GUID of its own, and DirectDraw wants null then. */
+  if (FAILED(D3DXGetDeviceInterfaces(device->handle, &d->directDraw, &d->direct3D))) {
     d->directDraw = NULL;
-    return step_failed(start, "DirectDrawCreateEx", result);
+    d->direct3D = NULL;
+    result = DirectDrawCreateEx(is_null_guid(&driver) ? NULL : &driver, (void**)&d->directDraw,
+                                &IID_IDirectDraw7, NULL);
+    if (FAILED(result)) {
+      d->directDraw = NULL;
+      return step_failed(start, "DirectDrawCreateEx", result);
+    }
   }
   result = d->directDraw->lpVtbl->SetCooperativeLevel(d->directDraw, d->window,
                                                       DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
@@ -112,10 +118,12 @@ static int open_display(Display* d, const DeviceDescription* device, const Video
   /* The primary's chain keeps the back buffer alive as long as it lives. */
   d->backBuffer->lpVtbl->Release(d->backBuffer);
 
-  result = d->directDraw->lpVtbl->QueryInterface(d->directDraw, &IID_IDirect3D7, (void**)&d->direct3D);
-  if (FAILED(result)) {
-    d->direct3D = NULL;
-    return step_failed(start, "QueryInterface (IDirect3D7)", result);
+  if (d->direct3D == NULL) {
+    result = d->directDraw->lpVtbl->QueryInterface(d->directDraw, &IID_IDirect3D7, (void**)&d->direct3D);
+    if (FAILED(result)) {
+      d->direct3D = NULL;
+      return step_failed(start, "QueryInterface (IDirect3D7)", result);
+    }
   }
   result = d->direct3D->lpVtbl->CreateDevice(d->direct3D, &device->deviceTypeGuid, d->backBuffer,
                                              &d->device);

@@ -34,17 +34,26 @@ void GameDisplay::Release() {
   ReleaseInterface(&directDraw_);
 }
 
+void GameDisplay::Adopt(IDirectDraw7* directDraw, IDirect3D7* direct3D) {
+  ReleaseInterface(&directDraw_);
+  ReleaseInterface(&direct3D_);
+  directDraw_ = directDraw;
+  direct3D_ = direct3D;
+}
+
 bool GameDisplay::Start(HWND window, const DeviceDescription& device, const VideoMode& mode,
                         std::string* failure) {
-  // The primary display has no GUID of its own; DirectDraw wants null then.
-  GUID driverGuid = device.driverGuid;
-  HRESULT result = DirectDrawCreateEx(IsNullGuid(driverGuid) ? nullptr : &driverGuid,
-                                      reinterpret_cast<void**>(&directDraw_), IID_IDirectDraw7,
-                                      nullptr);
-  if (FAILED(result)) {
-    directDraw_ = nullptr;
-    *failure = StepFailure("DirectDrawCreateEx", result);
-    return false;
+  HRESULT result = S_OK;
+  if (directDraw_ == nullptr) {
+    // The primary display has no GUID of its own; DirectDraw wants null then.
+    GUID driverGuid = device.driverGuid;
+    result = DirectDrawCreateEx(IsNullGuid(driverGuid) ? nullptr : &driverGuid,
+                                reinterpret_cast<void**>(&directDraw_), IID_IDirectDraw7, nullptr);
+    if (FAILED(result)) {
+      directDraw_ = nullptr;
+      *failure = StepFailure("DirectDrawCreateEx", result);
+      return false;
+    }
   }
   result = directDraw_->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
   if (FAILED(result)) {
@@ -84,11 +93,13 @@ bool GameDisplay::Start(HWND window, const DeviceDescription& device, const Vide
   // keeps the back buffer alive as long as the primary lives.
   backBuffer_->Release();
 
-  result = directDraw_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&direct3D_));
-  if (FAILED(result)) {
-    direct3D_ = nullptr;
-    *failure = StepFailure("QueryInterface (IDirect3D7)", result);
-    return false;
+  if (direct3D_ == nullptr) {
+    result = directDraw_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&direct3D_));
+    if (FAILED(result)) {
+      direct3D_ = nullptr;
+      *failure = StepFailure("QueryInterface (IDirect3D7)", result);
+      return false;
+    }
   }
   result = direct3D_->CreateDevice(device.deviceTypeGuid, backBuffer_, &device_);
   if (FAILED(result)) {

@@ -26,9 +26,15 @@ class GameDisplay {
   // Releases everything; DirectDraw gives the desktop its mode back.
   ~GameDisplay();
 
-  // Starts `device` in `mode` on `window`. On failure *failure says which
-  // step failed and with what code; what was started stays until the
-  // destructor.
+  // Takes over references to the DirectDraw and Direct3D objects of the
+  // device's driver that someone else made (the layer, which found the
+  // device on them); Start then uses them instead of making its own. Either
+  // may be null. Call before Start; the display releases them.
+  void Adopt(IDirectDraw7* directDraw, IDirect3D7* direct3D);
+
+  // Starts `device` in `mode` on `window`, on the adopted objects or on new
+  // ones. On failure *failure says which step failed and with what code;
+  // what was started stays until the destructor.
   bool Start(HWND window, const DeviceDescription& device, const VideoMode& mode,
              std::string* failure);
 

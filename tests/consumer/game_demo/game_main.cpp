@@ -126,6 +126,14 @@ int RunGame(const GameOptions& options, GameReport* report) {
     return kExitCannotStart;
   }
   GameDisplay display;
+  // The layer found the device on DirectDraw and Direct3D objects of its
+  // own: starting on them saves making them again. Should it not hand them
+  // over, the display makes its own.
+  IDirectDraw7* directDraw = nullptr;
+  IDirect3D7* direct3D = nullptr;
+  if (SUCCEEDED(D3DXGetDeviceInterfaces(resolution.device.handle, &directDraw, &direct3D))) {
+    display.Adopt(directDraw, direct3D);
+  }
   const bool started = display.Start(window, resolution.device, resolution.mode, &report->error);
   report->displayModeSet = display.displayModeSet();
   report->deviceCreated = display.deviceCreated();
