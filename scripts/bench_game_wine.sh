@@ -86,18 +86,24 @@ now() { date +%s%N; }
 "$wine" game-demo.exe --frames 1 >/dev/null
 "$wine" game-start-floor.exe --verified >/dev/null
 "$wine" game-start-floor.exe --bare >/dev/null
+# A program that fails says so itself, unless Wine or X ended it first.
+failed() { echo "round $((i + 1)): $1 exited with status $2" >&2; exit 1; }
 game() {
-  local start json
+  local start json status=0
   start=$(now)
-  json=$("$wine" game-demo.exe --json --frames 1 | tr -d '\r')
+  json=$("$wine" game-demo.exe --json --frames 1) || status=$?
+  [ "$status" = 0 ] || failed "game-demo.exe --json --frames 1" "$status"
+  json=$(tr -d '\r' <<<"$json")
   game_wall=$((($(now) - start) / 1000000))
   [ "$(jq -r .framesPresented <<<"$json")" = 1 ] || { echo "the game showed no frame: $json" >&2; exit 1; }
   game_steps=$(jq -r '[.resolvedMs, .displayStartedMs, .firstFrameMs] | join(" ")' <<<"$json")
 }
 # The floor's firstFrameMs; the program fails unless a frame was shown.
 floor() {
-  local json
-  json=$("$wine" game-start-floor.exe "--$1" | tr -d '\r')
+  local json status=0
+  json=$("$wine" game-start-floor.exe "--$1") || status=$?
+  [ "$status" = 0 ] || failed "game-start-floor.exe --$1" "$status"
+  json=$(tr -d '\r' <<<"$json")
   [ "$(jq -r .figure <<<"$json")" = "$1" ] || { echo "game-start-floor.exe --$1 printed: $json" >&2; exit 1; }
   jq -r .firstFrameMs <<<"$json"
 }
@@ -114,7 +120,7 @@ for ((i = 0; i < runs; i++)); do
     game
   fi
   start=$(now)
-  "$wine" setup_driver.exe setup.exe start close >/dev/null
+  "$wine" setup_driver.exe setup.exe start close >/dev/null || failed "setup_driver.exe setup.exe start close" $?
   setup_wall=$((($(now) - start) / 1000000))
   echo "$game_steps $game_wall $setup_wall $verified $bare"
 done
