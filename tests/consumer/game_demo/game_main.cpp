@@ -19,6 +19,7 @@
 #include "game_sound.h"
 #include "game_window.h"
 #include "hresult_text.h"
+#include "process_clock.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ constexpr int kExitCannotStart = 4;
 
 // How long a device that opened may take to start consuming the tone.
 constexpr DWORD kSoundStartWait = 1000;
-
-// Milliseconds since this process was created.
-double MillisecondsSinceStart() {
-  FILETIME created, exited, kernel, user, now;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
-  GetSystemTimeAsFileTime(&now);
-  auto ticks = [](const FILETIME& time) {
-    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
-}
 
 // What the player is told when setup.cfg cannot be used.
 std::string SetupFileProblem(HRESULT result, const SetupParseError& error) {
