@@ -27,6 +27,21 @@ DWORD RoundUpToPage(DWORD size) {
   return (size + (CCacheFile::kPageSize - 1)) & ~(CCacheFile::kPageSize - 1);
 }
 
+
+// The size of the file open as `file`, which must be a file on a disk: a
+// pipe or a device under the name would block the header read or never end,
+// and it is no one's cache, nor ours to remove. False with the last error
+// set otherwise.
+bool DiskFileSize(HANDLE file, DWORD* size, DWORD* sizeHigh) {
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  *sizeHigh = 0;
+  *size = GetFileSize(file, sizeHigh);
+  return *size != INVALID_FILE_SIZE || GetLastError() == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 CCacheFile::CCacheFile()
@@ -74,13 +89,9 @@ HRESULT CCacheFile::OpenReadOnly(const char* filePath) {
   fileHandle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (fileHandle == INVALID_HANDLE_VALUE) return FailOpen();
-  if (GetFileType(fileHandle) != FILE_TYPE_DISK) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FailOpen();
-  }
+  DWORD size = 0;
   DWORD sizeHigh = 0;
-  const DWORD size = GetFileSize(fileHandle, &sizeHigh);
-  if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return FailOpen();
+  if (!DiskFileSize(fileHandle, &size, &sizeHigh)) return FailOpen();
   if (sizeHigh != 0 || size > kLargestMappable) {
     SetLastError(ERROR_FILE_TOO_LARGE);
     return FailOpen();
@@ -113,16 +124,9 @@ HRESULT CCacheFile::OpenExisting(bool mayReplace) {
     if (GetLastError() != ERROR_FILE_NOT_FOUND || !mayReplace) return FailOpen();
     return CreateFresh();
   }
-  // A pipe or a device under the name would block the header read or never
-  // end; it is no one's cache, and not ours to remove either.
-  if (GetFileType(fileHandle) != FILE_TYPE_DISK) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FailOpen();
-  }
-
+  DWORD size = 0;
   DWORD sizeHigh = 0;
-  const DWORD size = GetFileSize(fileHandle, &sizeHigh);
-  if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return FailOpen();
+  if (!DiskFileSize(fileHandle, &size, &sizeHigh)) return FailOpen();
   uint8_t header[kHeaderSize];
   DWORD headerLength = 0;
   if (size >= kHeaderSize || sizeHigh != 0) {
