@@ -99,7 +99,9 @@ struct IDirect3D7;
  * caller owns and ends with its own Release (no C runtime crosses); the
  * layer's own references last until D3DXUninitialize, and the objects with
  * them. Their cooperative level is DDSCL_NORMAL without a window: the game
- * sets its own before it changes the mode. Either pointer may be null when
+ * sets its own before it changes the mode, and sets DDSCL_NORMAL without a
+ * window again before it destroys that window, since the object outlives
+ * the game's Release while the layer holds it. Either pointer may be null when
  * that object is not wanted. On failure nothing is handed over and both
  * outputs are left untouched: RESULT_NOT_INITIALIZED, RESULT_BAD_HANDLE, or
  * the failure of the first query's enumeration. */

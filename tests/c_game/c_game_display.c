@@ -226,6 +226,9 @@ static void close_display(Display* d, const CGameStart* start) {
   if (d->primary != NULL) d->primary->lpVtbl->Release(d->primary);
   if (d->directDraw != NULL) {
     if (start->displayModeSet) d->directDraw->lpVtbl->RestoreDisplayMode(d->directDraw);
+    /* The layer's reference keeps the object alive past this Release, until
+     * D3DXUninitialize: it must not still hold the window destroyed below. */
+    d->directDraw->lpVtbl->SetCooperativeLevel(d->directDraw, NULL, DDSCL_NORMAL);
     d->directDraw->lpVtbl->Release(d->directDraw);
   }
   if (d->window != NULL) DestroyWindow(d->window);

@@ -204,7 +204,7 @@ chosen_starts() {
       program=${game##*/}
       out=$work/$program-$position.json
       run_in_case "$program" --start 30 >"$out" ||
-        { fail "$program --start exits $?: $(grep -v 'X connection' "$case_dir/stderr")"; continue; }
+        { fail "$program --start exits $?: $(grep -v 'X connection' "$case_dir/stderr"); it printed: $(head -c 400 "$out")"; continue; }
       expect_json "$program did not start the chosen device" "$out" \
         '.device == {handle: $h, name: $n, matched: "name+handle"}' --argjson h "$handle" --arg n "$name"
       expect_json "$program did not set the chosen mode" "$out" \

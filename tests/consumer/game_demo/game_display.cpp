@@ -30,7 +30,12 @@ void GameDisplay::Release() {
   ReleaseInterface(&direct3D_);
   backBuffer_ = nullptr;
   ReleaseInterface(&primary_);
-  if (directDraw_ != nullptr && displayModeSet_) directDraw_->RestoreDisplayMode();
+  if (directDraw_ != nullptr) {
+    if (displayModeSet_) directDraw_->RestoreDisplayMode();
+    // An object the layer handed over lives on until D3DXUninitialize: it
+    // gives the game's window back, which may be gone by then.
+    directDraw_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+  }
   ReleaseInterface(&directDraw_);
 }
 
