@@ -197,9 +197,10 @@ wine_session_begin() {
 # Ends the session of prefix folder $1, if one runs, and waits until it has
 # gone, so that the next program meets either no session or a new one.
 wine_session_end() {
-  wine_session_env "$1" "${WINE64%/*}/wineserver" -k </dev/null >/dev/null 2>&1
-  wine_session_env "$1" "${WINE64%/*}/wineserver" -w </dev/null >/dev/null 2>&1
-  return 0
+  # No server left to end is no failure, and a caller's `set -e` (in an
+  # EXIT trap too) must not take it for one.
+  wine_session_env "$1" "${WINE64%/*}/wineserver" -k </dev/null >/dev/null 2>&1 || true
+  wine_session_env "$1" "${WINE64%/*}/wineserver" -w </dev/null >/dev/null 2>&1 || true
 }
 
 # Runs a command with the environment of prefix folder $1 and no display:
