@@ -10,21 +10,34 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each section is named with the time the run has taken so far, so that a
+# slow step shows in the log.
+started=$SECONDS
+section() {
+  local elapsed=$((SECONDS - started))
+  printf '== [%d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) "$*"
+}
+
+section "packages"
 scripts/install_deps.sh
 
 # Each workflow configures and builds its preset; the native ones run their
 # tests too, the Windows ones run theirs under Wine below.
 # After each build that ships, a game's project is built against its
 # installed package (scripts/build_consumer.sh).
+section "dev: build and test"
 cmake --workflow --preset dev
 scripts/build_consumer.sh dev
+section "asan: build and test"
 cmake --workflow --preset asan
+section "mingw64: build"
 cmake --workflow --preset mingw64
 scripts/build_consumer.sh mingw64
+section "mingw32: build"
 cmake --workflow --preset mingw32
 scripts/build_consumer.sh mingw32
 
-echo "== Windows programs: what the cross builds ship"
+section "Windows programs: what the cross builds ship"
 tests/wine/check_windows_programs.sh build/mingw64 x86_64 build/mingw32 i686
 
 # Every Wine prefix of this run is a copy of one made once.
@@ -33,33 +46,34 @@ export D3DU_WINE_TEMPLATE
 trap 'rm -rf "$D3DU_WINE_TEMPLATE"' EXIT
 for preset in mingw64 mingw32; do
   if [ "$preset" = mingw32 ]; then
-    echo "== mingw64 and mingw32: the same platform under both of Wine's loaders"
+    section "mingw64 and mingw32: the same platform under both of Wine's loaders"
     tests/wine/same_platform_check.sh build/mingw64 build/mingw32
   fi
-  echo "== $preset: tests under Wine"
+  section "$preset: tests under Wine"
   tests/wine/run_wine_tests.sh "build/$preset" build/dev
-  echo "== $preset: setup.exe driven under Wine"
+  section "$preset: setup.exe driven under Wine"
   tests/wine/setup_dialog_test.sh "build/$preset"
-  echo "== $preset: setup.exe at 96, 144 and 192 DPI under Wine"
+  section "$preset: setup.exe at 96, 144 and 192 DPI under Wine"
   tests/wine/setup_dpi_test.sh "build/$preset"
-  echo "== $preset: game-demo.exe started from setup.exe's choice under Wine"
+  section "$preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
-  echo "== $preset: manifests and version information under Wine"
+  section "$preset: manifests and version information under Wine"
   tests/wine/program_resources_test.sh "build/$preset" "build/consumer-$preset/game_demo"
-  echo "== $preset: d3dx.dll and the game in C (MinGW and Microsoft ABI) under Wine"
+  section "$preset: d3dx.dll and the game in C (MinGW and Microsoft ABI) under Wine"
   tests/wine/c_game_test.sh "build/$preset"
 done
-echo "== mingw64 and mingw32: d3dx.dat for a standard user under Wine"
+section "mingw64 and mingw32: d3dx.dat for a standard user under Wine"
 tests/wine/standard_user_cache_test.sh build/mingw64 build/mingw32 build/consumer-mingw64/game_demo
 tests/wine/standard_user_cache_test.sh build/mingw32 build/mingw64 build/consumer-mingw32/game_demo
-echo "== mingw64 and mingw32: one d3dx.dat"
+section "mingw64 and mingw32: one d3dx.dat"
 tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
 
 # The release from the two trees above; the test unpacks it and builds and
 # runs what a game team would, both bitnesses.
-echo "== release: the archive, unpacked and used as shipped"
+section "release: the archive, unpacked and used as shipped"
 scripts/release.sh build/release
 tests/wine/release_test.sh build/release build/mingw64 build/mingw32
 
-echo "== fuzz"
+section "fuzz"
 scripts/fuzz.sh
+section "every test passed"
