@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # this machine lacks. Quiet, and a no-op when everything is present.
+#
+#   scripts/install_deps.sh             everything
+#   scripts/install_deps.sh --native    only what the native builds and their
+#                                       tests need
+#   scripts/install_deps.sh PACKAGE...  the packages named
 set -euo pipefail
 
+# The native builds (debug, sanitizers, fuzzing) and their tests.
 packages=(
   cmake
   ninja-build
@@ -11,14 +17,17 @@ packages=(
   googletest
   libbenchmark-dev
   nlohmann-json3-dev
-  g++-mingw-w64-x86-64
-  g++-mingw-w64-i686
   libncurses-dev
   clang
   libclang-rt-14-dev
   tmux
   zip
   unzip
+)
+# The Windows builds.
+cross_packages=(
+  g++-mingw-w64-x86-64
+  g++-mingw-w64-i686
   # d3dx.dll's Microsoft-format import library (llvm-dlltool) and the game
   # in C built for the Microsoft ABI (clang, lld-link) against Wine's
   # Windows headers and import libraries.
@@ -44,8 +53,13 @@ wine_packages=(
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.
 wine32=1
-if [ $# -gt 0 ]; then
+if [ "${1:-}" = --native ]; then
+  cross_packages=()
+  wine_packages=()
+  wine32=0
+elif [ $# -gt 0 ]; then
   packages=()
+  cross_packages=()
   wine_packages=()
   wine32=0
   for package in "$@"; do
@@ -63,16 +77,22 @@ find_missing() {
   done
 }
 
+# The package lists are fetched once a run, and again only after a new
+# architecture was added.
+lists_fresh=0
 install() {
   echo "Installing: $*"
   local sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-      "$@" >/dev/null
+  if [ "$lists_fresh" = 0 ]; then
+    "${sudo_cmd[@]}" apt-get update -qq || return
+    lists_fresh=1
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "$@" >/dev/null
 }
 
-find_missing ${packages[@]+"${packages[@]}"}
+find_missing ${packages[@]+"${packages[@]}"} ${cross_packages[@]+"${cross_packages[@]}"}
 if [ ${#missing[@]} -gt 0 ]; then install "${missing[@]}"; fi
 
 find_missing "${wine_packages[@]}"
@@ -104,6 +124,7 @@ if [ "$wine32" = 1 ]; then
   else
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       dpkg --add-architecture i386 2>/dev/null || true
+      lists_fresh=0
     fi
     find_missing "${wine32_packages[@]}"
     if [ ${#missing[@]} -gt 0 ] && ! install "${missing[@]}"; then

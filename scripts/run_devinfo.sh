@@ -8,7 +8,7 @@ set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 build=$repository/build/devinfo
 
-"$repository/scripts/install_deps.sh"
+"$repository/scripts/install_deps.sh" --native
 echo "Building devinfo in $build ..." >&2
 cmake -S "$repository" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DD3DU_BUILD_TESTS=OFF >/dev/null
 if ! log=$(cmake --build "$build" --target devinfo 2>&1); then

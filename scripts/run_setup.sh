@@ -9,7 +9,7 @@ here=$PWD
 repository=$(cd "$(dirname "$0")/.." && pwd)
 build=$repository/build/setup
 
-"$repository/scripts/install_deps.sh"
+"$repository/scripts/install_deps.sh" --native
 echo "Building the setup program in $build ..."
 cmake -S "$repository" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DD3DU_BUILD_TESTS=OFF >/dev/null
 if ! log=$(cmake --build "$build" --target setup 2>&1); then

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every test, from a fresh Debian machine: installs what is missing, then
+# Every test, from a fresh Debian machine: installs what is missing (what
+# the Windows builds need while the native ones build), then
 # builds and tests the native debug build and the sanitizer build, builds
 # both Windows cross builds, checks what they ship and runs the tests of each
 # under Wine, then those of one d3dx.dat for both (skipped, saying why, where
@@ -18,8 +19,13 @@ section() {
   printf '== [%d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) "$*"
 }
 
-section "packages"
-scripts/install_deps.sh
+section "packages for the native builds"
+scripts/install_deps.sh --native
+# The Windows builds' and Wine's packages, minutes of a fresh machine's time,
+# are fetched and unpacked while the native builds run.
+deps_log=$(mktemp "${TMPDIR:-/tmp}/d3du-install-deps.XXXXXX")
+scripts/install_deps.sh >"$deps_log" 2>&1 &
+deps_pid=$!
 
 # Each workflow configures and builds its preset; the native ones run their
 # tests too, the Windows ones run theirs under Wine below.
@@ -30,6 +36,12 @@ cmake --workflow --preset dev
 scripts/build_consumer.sh dev
 section "asan: build and test"
 cmake --workflow --preset asan
+section "packages for the Windows builds and Wine"
+deps_status=0
+wait "$deps_pid" || deps_status=$?
+cat "$deps_log"
+rm -f "$deps_log"
+[ "$deps_status" = 0 ] || { echo "scripts/install_deps.sh failed (exit status $deps_status)" >&2; exit 1; }
 section "mingw64: build"
 cmake --workflow --preset mingw64
 scripts/build_consumer.sh mingw64
