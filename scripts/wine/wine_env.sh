@@ -106,7 +106,33 @@ wine_display() {
   local dir=$1
   shift
   HOME="$dir/home" WINEPREFIX="$dir/prefix" WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
-    setarch "$(uname -m)" -R xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    wine_xvfb_run setarch "$(uname -m)" -R "$@"
+}
+
+# Runs a command on a virtual X display of its own. xvfb-run -a takes the
+# first number without an X lock file, so two runs started together (the
+# test command runs both bitnesses' Wine tests at once) can take the same
+# one, and the second fails before its program starts. Here a number is
+# taken only under a lock of our own, which the run holds to its end; a
+# killed run's lock goes with its process. xvfb-run itself is started
+# through the array wine_xvfb_launcher when the caller sets one (another
+# user's run: `runuser -u USER -- env ...`).
+wine_xvfb_run() {
+  local number fd status
+  for ((number = 200; number < 1000; number++)); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    exec {fd}>>"/tmp/d3du-xvfb-$number.lock" || continue
+    if flock -n "$fd"; then
+      status=0
+      ${wine_xvfb_launcher[@]+"${wine_xvfb_launcher[@]}"} xvfb-run -n "$number" \
+        -s "-screen 0 1280x1024x24" "$@" || status=$?
+      exec {fd}>&-
+      return "$status"
+    fi
+    exec {fd}>&-
+  done
+  echo "wine_env: no free X display number between 200 and 999" >&2
+  return 1
 }
 
 # Makes a new prefix and HOME in folder $1, from the template when there is one.

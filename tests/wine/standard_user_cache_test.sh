@@ -71,9 +71,10 @@ chown -R "$user" "$work/home" "$work/prefix" "$work/bin"
 
 # as_user [TRACE] PROGRAM ARGS: the program run by the user in the bin folder.
 as_user() {
-  (cd "$work/bin" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" \
-    WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE64" "$@")
+  (cd "$work/bin" &&
+    wine_xvfb_launcher=(runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix"
+      WINEDEBUG="${WINE_TRACE:--all}" WINEDLLOVERRIDES="mscoree,mshtml=") &&
+    wine_xvfb_run "$WINE64" "$@")
 }
 settle() { runuser -u "$user" -- env WINEPREFIX="$work/prefix" "${WINE64%/*}/wineserver" -w 2>/dev/null; }
 
