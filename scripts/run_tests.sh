@@ -3,11 +3,12 @@
 # the Windows builds need while the native ones build), then
 # builds and tests the native debug build and the sanitizer build, builds
 # both Windows cross builds, checks what they ship and runs the tests of each
-# under Wine, then those of one d3dx.dat for both (skipped, saying why, where
-# Wine or its 32-bit loader cannot run), makes the release archive and uses
-# it as a game team would, then replays the fuzz inputs and fuzzes with a
-# fixed seed. That the archive's bytes are the same from every build is a
-# separate command, scripts/release_repro_test.sh (four cross builds).
+# under Wine while the next step runs, replays the fuzz inputs and fuzzes
+# with a fixed seed, runs the tests of one d3dx.dat for both (skipped, saying
+# why, where Wine or its 32-bit loader cannot run), and makes the release
+# archive and uses it as a game team would. That the archive's bytes are the
+# same from every build is a separate command, scripts/release_repro_test.sh
+# (four cross builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +46,7 @@ rm -f "$deps_log"
 # The tests under Wine wait mostly on Wine and the X server, not on the
 # processors, so each bitness's run goes alongside the work that follows it:
 # the x86_64 ones while the i686 tree builds, the i686 ones while the fuzz
-# targets build and run. Each run's output is kept and printed whole when it
+# targets, the tests of both bitnesses together and the release's run. Each run's output is kept and printed whole when it
 # ends, so that the log reads as if they had run one after the other.
 # Every Wine prefix of this run is a copy of one made once.
 D3DU_WINE_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/d3du-wine-template.XXXXXX")
@@ -118,7 +119,6 @@ in_background wine-i686 wine_tests mingw32
 section "fuzz"
 scripts/fuzz.sh
 finish wine-x86_64
-finish wine-i686
 
 section "mingw64 and mingw32: d3dx.dat for a standard user under Wine"
 tests/wine/standard_user_cache_test.sh build/mingw64 build/mingw32 build/consumer-mingw64/game_demo
@@ -131,5 +131,6 @@ tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
 section "release: the archive, unpacked and used as shipped"
 scripts/release.sh build/release
 tests/wine/release_test.sh build/release build/mingw64 build/mingw32
+finish wine-i686
 
 section "every test passed"
