@@ -12,6 +12,11 @@
 #define IDC_CANCEL 1004
 #define IDC_SOUND_LIST 1005
 #define IDC_ENABLE_SOUNDS 1007
+// The credit lines from the top line down, which setup.ini can replace.
+#define IDC_CREDIT1 1011
+#define IDC_CREDIT2 1012
+#define IDC_CREDIT3 1013
+#define IDC_CREDIT4 1014
 
 #ifndef IDC_STATIC
 #define IDC_STATIC -1

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/branding.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
+#ifndef _WIN32
+#include "platform/dialog/windows_1252.h"
+#endif
 
 namespace {
 
@@ -148,8 +152,38 @@ void PreselectFromSetupFile(HWND dialog) {
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }
 
+// A text of setup.ini (UTF-8) on the window: as Unicode on Windows; in the
+// Linux host, whose texts are ANSI as the program's own are, in
+// Windows-1252 with '?' for what it cannot show.
+void SetText(HWND window, const std::string& text) {
+#ifdef _WIN32
+  SetWindowTextW(window, NativeFromUtf8(text).c_str());
+#else
+  std::u32string codePoints;
+  setup_ini::DecodeUtf8(text, &codePoints);
+  std::string ansi;
+  for (char32_t codePoint : codePoints) ansi.push_back(dlghost::Windows1252Byte(codePoint));
+  SetWindowTextA(window, ansi.c_str());
+#endif
+}
+
+// The game team's title, credit lines and logo from setup.ini beside the
+// program; whatever it does not give, or gives in a way that is refused,
+// stays the template's.
+void ShowBranding(HWND dialog, HINSTANCE instance) {
+  FolderName folder;
+  const branding::Branding shown =
+      ProgramFolder(&folder) ? branding::Load(folder, std::string_view()) : branding::Branding();
+  if (shown.hasTitle) SetText(dialog, shown.title);
+  static const int kCredits[setup_ini::kCreditLines] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+  for (int i = 0; i < setup_ini::kCreditLines; ++i) {
+    if (shown.hasCredit[i]) SetText(GetDlgItem(dialog, kCredits[i]), shown.credits[i]);
+  }
+  FitLogoToFrame(dialog, instance, shown.hasLogo ? &shown.logo : nullptr);
+}
+
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
-  FitLogoToFrame(dialog, instance);
+  ShowBranding(dialog, instance);
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));

@@ -74,6 +74,12 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
     }
     command.kind = ScriptCommand::Kind::kList;
     command.target = words[1];
+  } else if (verb == "texts") {
+    if (arguments != 0) {
+      *error = "expected: texts";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kTexts;
   } else if (verb == "key") {
     static const struct {
       const char* name;
@@ -190,6 +196,16 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
                      reinterpret_cast<LPARAM>(&text[0]));
         text.resize(text.size() - 1);
         std::fprintf(out_, "%ld\t%s\n", static_cast<long>(i), text.c_str());
+      }
+      std::fflush(out_);
+      return false;
+    }
+    case ScriptCommand::Kind::kTexts: {
+      std::fprintf(out_, "caption\t%s\n", dialog->text.c_str());
+      for (const Window* child : dialog->children) {
+        if (child->kind == WindowKind::kStatic && (child->style & SS_TYPEMASK) != SS_BITMAP) {
+          std::fprintf(out_, "text\t%s\n", child->text.c_str());
+        }
       }
       std::fflush(out_);
       return false;

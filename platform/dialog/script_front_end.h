@@ -7,6 +7,8 @@
 //   click ok | click cancel
 //   close                  the user presses the caption's close box
 //   list LIST              prints "POSITION<tab>TEXT" for every entry
+//   texts                  prints "caption<tab>TEXT", then "text<tab>TEXT" for
+//                          each static text control, in the template's order
 //   key KEY                the user presses tab, shift+tab, up, down, space,
 //                          enter or escape (to the control with the focus)
 // Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
@@ -26,7 +28,7 @@
 namespace dlghost {
 
 struct ScriptCommand {
-  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kKey };
+  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kTexts, kKey };
   Kind kind;
   int line;
   std::string target;  // the list (select, list) or the button (click)

@@ -1,5 +1,6 @@
-// Drives setup.exe from outside, the way a player does: it finds the "Setup"
-// window and its controls and works them through the controls' own
+// Drives setup.exe from outside, the way a player does: it finds the Setup
+// dialog (the program's dialog with the driver list, whatever its caption)
+// and its controls and works them through the controls' own
 // messages, and answers the message boxes the program raises. Test-only;
 // runs under Wine (or Windows) beside setup.exe.
 //
@@ -7,6 +8,8 @@
 //
 // Each argument is one command:
 //   start                  start PROGRAM in the current folder, wait for its dialog
+//   program PATH           the next start runs PATH in place of PROGRAM
+//   save NAME              move setup.cfg of the current folder to NAME
 //   list driver|mode|sound print each entry as POSITION<tab>TEXT
 //   select LIST POSITION   pick the entry at POSITION, as the list would
 //   pick LIST TEXT         pick the entry that shows TEXT
@@ -29,6 +32,13 @@
 //                          picture control's client size (which is its bitmap's) and
 //                          W x H dialog units in pixels, mapped as the dialog manager does
 //   dpi                    print dpi<tab>N: the dots per inch this process sees
+//   texts                  print caption<tab>TEXT, then credit<tab>N<tab>TEXT for the
+//                          four credit lines from the top down, in UTF-8
+//   capture FILE           write the screen, the dialog painted, into FILE (.bmp)
+//   logo-pixels            print logopixel<tab>NAME<tab>#RRGGBB for points of the logo's
+//                          frame as the screen shows them: left, right (a quarter in from
+//                          each side, half way down), top and bottom (half way across, a
+//                          twelfth in from each edge)
 //   sleep MILLISECONDS     wait, with the dialog left as it is
 //
 // Reports go to standard output:
@@ -53,6 +63,8 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 60000;
 constexpr DWORD kReactionTimeoutMs = 30000;
 constexpr DWORD kPollMs = 25;
+// How long a picture on the screen must stay the same to count as shown.
+constexpr DWORD kSettleMs = 250;
 
 struct Failure {
   std::string what;
@@ -96,6 +108,17 @@ std::string Narrow(const wchar_t* text) {
   return narrow.data();
 }
 
+std::string Utf8Text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::vector<char> utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), size, nullptr, nullptr);
+  return utf8.data();
+}
+
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
@@ -106,6 +129,12 @@ std::string WindowText(HWND window) {
 class SetupProgram {
  public:
   explicit SetupProgram(std::string path) : path_(std::move(path)) {}
+
+  // The program the next start runs.
+  void SetPath(const std::string& path) {
+    if (Running()) Fail("program: the program is still running");
+    path_ = path;
+  }
 
   ~SetupProgram() {
     if (process_ != nullptr) CloseHandle(process_);
@@ -135,13 +164,15 @@ class SetupProgram {
     // window is one that is ready for the player.
     dialog_ = WaitFor(kStartTimeoutMs, [this] {
       HWND found = nullptr;
-      while ((found = FindWindowExA(nullptr, found, "#32770", "Setup")) != nullptr) {
-        if (OwnedByProgram(found) && IsWindowVisible(found)) return found;
+      while ((found = FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr) {
+        if (OwnedByProgram(found) && IsWindowVisible(found) && GetDlgItem(found, IDC_DRIVER_LIST) != nullptr) {
+          return found;
+        }
       }
       if (!Running()) Fail("start: the program ended without showing its dialog");
       return static_cast<HWND>(nullptr);
     });
-    if (dialog_ == nullptr) Fail("start: no visible \"Setup\" window");
+    if (dialog_ == nullptr) Fail("start: no visible Setup dialog");
   }
 
   HWND Dialog() const {
@@ -333,6 +364,109 @@ class SetupProgram {
     }
   }
 
+  void Texts() const {
+    Report("caption\t" + Utf8Text(Dialog()));
+    const int credits[] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+    for (int i = 0; i < 4; ++i) {
+      HWND line = GetDlgItem(Dialog(), credits[i]);
+      if (line == nullptr) Fail("texts: no credit line " + std::to_string(i + 1));
+      Report("credit\t" + std::to_string(i + 1) + "\t" + Utf8Text(line));
+    }
+  }
+
+  // The logo as the screen shows it, read from the screen: the program's
+  // bitmap and device contexts mean nothing in this process.
+  void LogoPixels() const {
+    HWND logo = LogoControl();
+    RECT client = {};
+    GetClientRect(logo, &client);
+    AwaitPainted();
+    const struct {
+      const char* name;
+      LONG x, y;
+    } points[] = {{"left", client.right / 4, client.bottom / 2},
+                  {"right", client.right * 3 / 4, client.bottom / 2},
+                  {"top", client.right / 2, client.bottom / 12},
+                  {"bottom", client.right / 2, client.bottom * 11 / 12}};
+    // The program's window reaches the screen some time after it painted:
+    // the points are read until two readings a while apart agree.
+    std::vector<COLORREF> previous, now;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kReactionTimeoutMs;) {
+      HDC screen = GetDC(nullptr);
+      if (screen == nullptr) Fail("logo-pixels: no screen");
+      now.clear();
+      for (const auto& point : points) {
+        POINT at = {point.x, point.y};
+        ClientToScreen(logo, &at);
+        now.push_back(GetPixel(screen, at.x, at.y));
+      }
+      ReleaseDC(nullptr, screen);
+      if (now == previous) break;
+      previous = now;
+      Sleep(kSettleMs);
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+      char text[16];
+      std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(now[i]), GetGValue(now[i]), GetBValue(now[i]));
+      Report(std::string("logopixel\t") + points[i].name + "\t" + text);
+    }
+  }
+
+  // The dialog shows itself before it has painted: its whole window is
+  // painted now, and the program has handled every message before an empty
+  // one this sends.
+  void AwaitPainted() const {
+    RedrawWindow(Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(Dialog(), WM_NULL, 0, 0, SMTO_BLOCK, kReactionTimeoutMs, &ignored)) {
+      Fail("the dialog does not answer");
+    }
+  }
+
+  // The whole screen as a 24-bit bitmap file, for a picture of the dialog.
+  void Capture(const std::string& file) const {
+    AwaitPainted();
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES), height = GetDeviceCaps(screen, VERTRES);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = ((static_cast<DWORD>(width) * 24 + 31) / 32) * 4;
+    const DWORD size = rowBytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + size;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out != nullptr) {
+      std::fwrite(&header, sizeof(header), 1, out);
+      std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
+      std::fwrite(bits, 1, size, out);
+      std::fclose(out);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    Report("captured\t" + std::to_string(width) + "\t" + std::to_string(height));
+  }
+
+  HWND LogoControl() const {
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+    }
+    Fail("logo: no picture control");
+  }
+
   // The picture control's size against its frame: W x H dialog units of
   // the template, mapped with the base units of the font the template names
   // at this process's DPI, as the dialog manager maps them. A picture
@@ -521,6 +655,18 @@ void Run(SetupProgram& program, const std::string& command) {
     program.Layout();
   } else if (verb == "logo" && arguments == 2) {
     program.Logo(static_cast<LONG>(Number(words[1])), static_cast<LONG>(Number(words[2])));
+  } else if (verb == "texts" && arguments == 0) {
+    program.Texts();
+  } else if (verb == "program" && arguments == 1) {
+    program.SetPath(words[1]);
+  } else if (verb == "save" && arguments == 1) {
+    if (!MoveFileExA("setup.cfg", words[1].c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Fail("save: setup.cfg cannot be moved (error " + std::to_string(GetLastError()) + ")");
+    }
+  } else if (verb == "capture" && arguments == 1) {
+    program.Capture(words[1]);
+  } else if (verb == "logo-pixels" && arguments == 0) {
+    program.LogoPixels();
   } else if (verb == "dpi" && arguments == 0) {
     HDC screen = GetDC(nullptr);
     Report("dpi\t" + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
