@@ -165,20 +165,28 @@ typedef struct SetupResolution {
 } SetupResolution;
 
 /* Parses `size` bytes at `text` (no terminator needed; a NUL byte is an
- * error). 1 and *choice filled when the text is exactly three lines in the
- * setup program's layout; otherwise 0, *error filled and *choice left
- * untouched (0 without touching anything when an argument is null). Never
- * reads outside [text, text + size).
+ * error). 1 and *choice filled when the text is the setup program's three
+ * lines; otherwise 0, *error filled and *choice left untouched. 0 without
+ * touching anything when an argument is null (`text` too, whatever `size`
+ * says). Never reads outside [text, text + size).
  *
- * Exactly that layout: the keywords with their padding, "[", a number, "] ",
- * then the name to the line end (0 to 255 bytes; spaces, brackets,
+ * The layout: the keywords with their padding, "[", a number, "] ", then
+ * the name to the line end (0 to 255 bytes; spaces, tabs, brackets,
  * backslashes and keywords are part of it) or WIDTHxHEIGHTxDEPTH. Numbers
  * are as "%d" prints them: an optional "-", no "+", no leading zero, no
  * "-0", within an int; dimensions are positive and within a DWORD. Each line
- * ends in LF or CR LF, the third one too: a file that stops without it may
- * be cut short inside a name. A CR elsewhere, a NUL, a sound position below
- * -1, "[-1]" with any name but DISABLED, and any byte after the third line
- * end are errors. */
+ * ends in LF or CR LF.
+ *
+ * What an editor adds without meaning is accepted: a UTF-8 byte order mark
+ * before the first line (columns count from the byte after it), spaces and
+ * tabs at the end of any line, blank lines (spaces and tabs only) after the
+ * third, and no line end after the last one. A name keeps the spaces and
+ * tabs at its end, up to its 255 bytes (more are dropped); the names are
+ * compared without them (D3DXResolveSetupChoice, "[-1] DISABLED").
+ *
+ * Anything else is an error: a CR without LF, a NUL, a sound position below
+ * -1, "[-1]" with any name but DISABLED, a file that ends inside the first
+ * two lines, and any other byte after the third line end. */
 D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
                                           SetupParseError* error);
 
@@ -189,7 +197,8 @@ D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupCh
  * argument; the platform's error for a file that cannot be opened or read
  * (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing one, *error not
  * set); E_FAIL with *error filled for a file that is not a setup.cfg (line
- * and column 0 when it is no plain file or too large). */
+ * and column 0 with "not a plain file" for a folder, a FIFO or a device, and
+ * with "larger than 64 KiB" for a file too large). */
 D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice,
                                              SetupParseError* error);
 
@@ -200,7 +209,8 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choi
  * height and depth in the resolved device's plain list (the chosen index
  * decides between equal entries). A reported name matches when it reads
  * back as the chosen one once written: its first 255 bytes, each CR and LF
- * as a space, as the setup program writes it. S_OK whenever a device was
+ * as a space, as the setup program writes it, with the spaces and tabs at
+ * the end of either name not compared. S_OK whenever a device was
  * found, whatever else did not match (a failed sound enumeration counts as
  * the device gone); E_INVALIDARG for a null argument; the layer's failure
  * when it reports no device at all. On failure *resolution is left

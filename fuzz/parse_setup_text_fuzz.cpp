@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "enum/d3dx_setup.h"
 
@@ -38,13 +39,40 @@ std::string Written(const SetupChoice& choice) {
   return text;
 }
 
-std::string WithoutCarriageReturnsBeforeLineFeeds(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text's lines without a leading byte order mark, their line ends, and
+// the spaces and tabs at their ends.
+std::vector<std::string> TrimmedLines(const std::string& text) {
+  const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::vector<std::string> lines(1);
+  for (size_t i = start; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result.push_back(text[i]);
+    if (text[i] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(text[i]);
+    }
   }
-  return result;
+  for (std::string& line : lines) {
+    while (!line.empty() && IsBlank(line.back())) line.pop_back();
+  }
+  return lines;
+}
+
+// The input's first three lines are the written ones and the rest is blank,
+// spaces and tabs at the lines' ends aside.
+bool SameLayout(const std::string& written, const std::string& input) {
+  const std::vector<std::string> expected = TrimmedLines(written);
+  const std::vector<std::string> got = TrimmedLines(input);
+  if (got.size() < 3) return false;
+  for (size_t line = 0; line < 3; ++line) {
+    if (got[line] != expected[line]) return false;
+  }
+  for (size_t line = 3; line < got.size(); ++line) {
+    if (!got[line].empty()) return false;
+  }
+  return true;
 }
 
 bool SameChoice(const SetupChoice& a, const SetupChoice& b) {
@@ -82,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Terminated(choice.soundName, sizeof(choice.soundName)),
         "a name runs past its field");
   const std::string written = Written(choice);
-  Check(written == WithoutCarriageReturnsBeforeLineFeeds(input),
+  Check(SameLayout(written, input),
         "an accepted text is not the setup program's layout of its choice");
   SetupChoice again;
   Check(D3DXParseSetupText(written.data(), written.size(), &again, &error) && SameChoice(again, choice),
