@@ -239,7 +239,9 @@ chosen_starts() {
 reentry() {
   use_machine lists || return
   local game name out
-  for game in "${games[@]}"; do
+  # One program is enough: the hook is the game's and the DLL is the same for
+  # both (the Microsoft-ABI build calls it through the same table).
+  for game in "${games[0]}"; do
     name=${game##*/}
     out=$work/$name-reentry.json
     run_in_case "$name" --reentry >"$out" ||
