@@ -3,6 +3,7 @@
 // choice alone; an accepted text is exactly the setup program's layout, so
 // the choice written back in that layout is the text itself (line ends
 // aside) and parses to the same choice.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!parsed) {
     Check(std::memcmp(&choice, &untouched, sizeof(choice)) == 0, "a refused text changed the choice");
-    Check(error.line >= 1 && error.line <= 4 && error.column >= 1, "a refusal names no line and column");
+    // Blank lines after the third may put the fault on any line of the text.
+    const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n')) + 1;
+    Check(error.line >= 1 && error.line <= lines && error.column >= 1,
+          "a refusal names no line and column");
     Check(Terminated(error.message, sizeof(error.message)) && error.message[0] != '\0',
           "a refusal has no message");
     return 0;
