@@ -12,6 +12,7 @@
 namespace {
 
 const char kNotInitialized[] = "D3DXInitialize() must be called first.";
+const char kHandleOutOfRange[] = "CD3duGlobals::CheckAndMapD3duHandle - D3DX handle is out of range.";
 const char kBusy[] = "A call into D3DX from inside one of its own calls is refused.";
 
 // The platform runs code of the caller's inside the layer's calls: a window
@@ -31,7 +32,6 @@ class LayerCall {
   LayerCall(const LayerCall&) = delete;
   LayerCall& operator=(const LayerCall&) = delete;
 };
-const char kHandleOutOfRange[] = "CD3duGlobals::CheckAndMapD3duHandle - D3DX handle is out of range.";
 
 CD3duGlobals& BuiltGlobals() {
   if (g_pD3duGlobals == nullptr) D3DX_RAISE(RESULT_NOT_INITIALIZED, kNotInitialized);

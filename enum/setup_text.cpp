@@ -157,9 +157,7 @@ class SetupTextCursor {
         const size_t past = next_;
         SkipBlanks();
         if (AtEnd() || Peek() == '\n' || Peek() == '\r') break;
-        const int line = line_;
-        const int column = static_cast<int>(past - lineStart_ + 1);
-        FailAt(line, column, "name longer than 255 bytes");
+        FailAt(line_, static_cast<int>(past - lineStart_ + 1), "name longer than 255 bytes");
         return false;
       }
       name[length++] = Peek();
