@@ -16,5 +16,9 @@
 #define RESULT_STARTUP_FAILED ((HRESULT)0xC8770BC6u)
 #define RESULT_NOT_INITIALIZED ((HRESULT)0xC8770BC7u)
 #define RESULT_NO_DEPTH_FORMAT ((HRESULT)0xC8770BD8u)
+/* A call into the layer from inside one of its own calls (a window hook or
+ * callback of the caller that the platform runs meanwhile): refused, with
+ * nothing touched. */
+#define RESULT_BUSY ((HRESULT)0xC8770BD9u)
 
 #endif /* BASE_D3DX_RESULT_H_ */

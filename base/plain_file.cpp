@@ -1,10 +1,27 @@
 #include "base/plain_file.h"
 
+namespace {
+
+// Windows opens no folder for reading (ERROR_ACCESS_DENIED) and the POSIX
+// substitute opens one but cannot read it: either way a folder is no file
+// to read, whatever error the platform gave.
+bool IsFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
   *size = 0;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return PlainFileRead::kOpenFailed;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (IsFolder(path)) return PlainFileRead::kNotPlain;
+    SetLastError(error);
+    return PlainFileRead::kOpenFailed;
+  }
   // A read from a pipe or a device may block for ever or never end.
   PlainFileRead outcome = PlainFileRead::kNotPlain;
   if (GetFileType(file) == FILE_TYPE_DISK) {
@@ -13,7 +30,7 @@ PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWOR
       *size = read;
       outcome = PlainFileRead::kRead;
     } else {
-      outcome = PlainFileRead::kReadFailed;
+      outcome = IsFolder(path) ? PlainFileRead::kNotPlain : PlainFileRead::kReadFailed;
     }
   }
   // Closing must not overwrite the error the caller is to read.

@@ -11,7 +11,7 @@
 enum class PlainFileRead {
   kRead,        // *size bytes read; a longer file was cut there
   kOpenFailed,  // nothing opened; the platform's last error says why
-  kNotPlain,    // a pipe, a device or anything but a file on a disk: not read
+  kNotPlain,    // a folder, a pipe, a device, anything but a file on a disk: not read
   kReadFailed,  // the read failed; the platform's last error says why
 };
 

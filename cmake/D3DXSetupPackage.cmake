@@ -59,6 +59,9 @@ foreach(header IN LISTS d3dx_package_headers)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3dx/${folder})
 endforeach()
+# The version the C header includes, made at configure time.
+install(FILES ${D3DU_GENERATED_INCLUDE_DIR}/enum/d3dx_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3dx/enum)
 
 set(d3dx_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/D3DXSetup)
 install(EXPORT D3DXSetupTargets NAMESPACE D3DXSetup:: DESTINATION ${d3dx_package_dir})

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,19 @@ TEST(CInterface, NullArgumentsAreRefusedAndNothingIsTouched) {
   EXPECT_EQ(D3DXDeviceMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXModeMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXSoundMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
+}
+
+// The layer that runs, its headers and the project state one version.
+TEST(CInterface, VersionIsTheProjectsInTheHeaderAndAtRunTime) {
+  EXPECT_STREQ(D3DX_VERSION_STRING, D3DU_PROJECT_VERSION);
+  EXPECT_EQ(D3DXGetVersion(), D3DX_VERSION);
+  char parts[32];
+  std::snprintf(parts, sizeof(parts), "%lu.%lu.%lu",
+                static_cast<unsigned long>(D3DX_VERSION_MAJOR_OF(D3DXGetVersion())),
+                static_cast<unsigned long>(D3DX_VERSION_MINOR_OF(D3DXGetVersion())),
+                static_cast<unsigned long>(D3DX_VERSION_PATCH_OF(D3DXGetVersion())));
+  EXPECT_STREQ(parts, D3DU_PROJECT_VERSION);
+  EXPECT_LT(D3DX_MAKE_VERSION(1, 255, 255), D3DX_MAKE_VERSION(2, 0, 0));
 }
 
 }  // namespace

@@ -11,7 +11,15 @@
  * header (the calls then go through the import table directly); a program
  * that links the static libraries defines nothing.
  *
- * Everything runs on the caller's thread; the layer is not thread-safe. */
+ * Everything runs on the caller's thread; the layer is not thread-safe. The
+ * platform may run the caller's own code inside a call of the layer (a
+ * window hook as the first query makes its windows, a window procedure as a
+ * level changes): a call of the layer from there fails with RESULT_BUSY (a
+ * count with 0) and touches nothing, and the outer call goes on unharmed.
+ * D3DXGetVersion, the setup.cfg parser and reader and the mismatch texts
+ * hold no state of the layer and may be called from anywhere. No window or
+ * object of the layer outlives D3DXUninitialize but those the caller holds
+ * references to. */
 #ifndef ENUM_D3DX_C_H_
 #define ENUM_D3DX_C_H_
 
@@ -25,6 +33,7 @@
 
 #include "base/d3dx_result.h"
 #include "base/hardware_levels.h"
+#include "enum/d3dx_version.h"
 
 /* __cdecl, the C compilers' own default: the exported names are the plain C
  * names on both bitnesses (no "@N" suffix to agree on between two import
@@ -45,6 +54,20 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- The version ---------------------------------------------------- */
+
+/* A version as one number, a byte a part: 1.2.3 is 0x00010203, so that a
+ * later version is a larger number. */
+#define D3DX_MAKE_VERSION(major, minor, patch) \
+  (((DWORD)(major) << 16) | ((DWORD)(minor) << 8) | (DWORD)(patch))
+/* The version of these headers (D3DX_VERSION_MAJOR, _MINOR, _PATCH and
+ * D3DX_VERSION_STRING come from enum/d3dx_version.h). */
+#define D3DX_VERSION D3DX_MAKE_VERSION(D3DX_VERSION_MAJOR, D3DX_VERSION_MINOR, D3DX_VERSION_PATCH)
+/* The parts of a version number, for printing it. */
+#define D3DX_VERSION_MAJOR_OF(version) (((DWORD)(version) >> 16) & 0xFFu)
+#define D3DX_VERSION_MINOR_OF(version) (((DWORD)(version) >> 8) & 0xFFu)
+#define D3DX_VERSION_PATCH_OF(version) ((DWORD)(version) & 0xFFu)
 
 /* ---- Devices and their modes ---------------------------------------- */
 
@@ -70,7 +93,14 @@ typedef struct VideoMode {
   DWORD refreshRate;
 } VideoMode;
 
-/* Creates the layer's state, unbuilt; a second call does nothing. */
+/* The version of the layer that runs, as D3DX_MAKE_VERSION makes it: a
+ * game that loads d3dx.dll compares it with the D3DX_VERSION it was built
+ * with. Needs no D3DXInitialize and never fails. */
+D3DX_API DWORD D3DX_CALL D3DXGetVersion(void);
+
+/* Creates the layer's state, unbuilt; a second call does nothing. These and
+ * the four below fail with RESULT_BUSY (the counts with 0) when called from
+ * inside a call of the layer. */
 D3DX_API HRESULT D3DX_CALL D3DXInitialize(void);
 /* Tears the state down, however often D3DXInitialize ran. */
 D3DX_API HRESULT D3DX_CALL D3DXUninitialize(void);
@@ -95,16 +125,30 @@ struct IDirect3D7;
 /* Hands the caller the DirectDraw and Direct3D objects on which the layer
  * found device `handle` (a device or a request), so that a game starting
  * that device does not make them a second time: making one costs a start
- * more than anything else the layer does. Each is a new reference that the
- * caller owns and ends with its own Release (no C runtime crosses); the
+ * more than anything else the layer does. The devices of one adapter (its
+ * HAL, T&L HAL and software devices; D3DXGetDeviceDescription gives them
+ * one deviceIdentifier) share one DirectDraw and one Direct3D object: every
+ * handle of an adapter hands over the same two.
+ *
+ * Each is a new reference that the caller owns and ends with its own
+ * Release (no C runtime crosses). Every hand-over gives the objects at
+ * DDSCL_NORMAL without a window and in the desktop's mode, whatever a game
+ * did with them before: a game that asks again under a handle that shares
+ * them resets the level and mode its earlier references see as well. The
  * layer's own references last until D3DXUninitialize, and the objects with
- * them. Their cooperative level is DDSCL_NORMAL without a window: the game
- * sets its own before it changes the mode, and sets DDSCL_NORMAL without a
- * window again before it destroys that window, since the object outlives
- * the game's Release while the layer holds it. Either pointer may be null when
- * that object is not wanted. On failure nothing is handed over and both
- * outputs are left untouched: RESULT_NOT_INITIALIZED, RESULT_BAD_HANDLE, or
- * the failure of the first query's enumeration. */
+ * them, so the start ends the layer once it holds its objects:
+ *
+ *   D3DXGetDeviceInterfaces(handle, &directDraw, &direct3D);
+ *   D3DXUninitialize();   the game's references are the only ones now
+ *   ... SetCooperativeLevel(window, exclusive), SetDisplayMode, the game ...
+ *   direct3D->Release(); directDraw->Release();   0: the display is the
+ *                                                  desktop's again
+ *
+ * Either pointer may be null when that object is not wanted; with both
+ * null nothing is done. On failure nothing is handed over and both outputs
+ * are left untouched: RESULT_NOT_INITIALIZED, RESULT_BAD_HANDLE,
+ * RESULT_BUSY, the failure of the first query's enumeration, or
+ * SetCooperativeLevel's when the level cannot be reset. */
 D3DX_API HRESULT D3DX_CALL D3DXGetDeviceInterfaces(DWORD handle, struct IDirectDraw7** directDraw,
                                                    struct IDirect3D7** direct3D);
 
@@ -165,20 +209,28 @@ typedef struct SetupResolution {
 } SetupResolution;
 
 /* Parses `size` bytes at `text` (no terminator needed; a NUL byte is an
- * error). 1 and *choice filled when the text is exactly three lines in the
- * setup program's layout; otherwise 0, *error filled and *choice left
- * untouched (0 without touching anything when an argument is null). Never
- * reads outside [text, text + size).
+ * error). 1 and *choice filled when the text is the setup program's three
+ * lines; otherwise 0, *error filled and *choice left untouched. 0 without
+ * touching anything when an argument is null (`text` too, whatever `size`
+ * says). Never reads outside [text, text + size).
  *
- * Exactly that layout: the keywords with their padding, "[", a number, "] ",
- * then the name to the line end (0 to 255 bytes; spaces, brackets,
+ * The layout: the keywords with their padding, "[", a number, "] ", then
+ * the name to the line end (0 to 255 bytes; spaces, tabs, brackets,
  * backslashes and keywords are part of it) or WIDTHxHEIGHTxDEPTH. Numbers
  * are as "%d" prints them: an optional "-", no "+", no leading zero, no
  * "-0", within an int; dimensions are positive and within a DWORD. Each line
- * ends in LF or CR LF, the third one too: a file that stops without it may
- * be cut short inside a name. A CR elsewhere, a NUL, a sound position below
- * -1, "[-1]" with any name but DISABLED, and any byte after the third line
- * end are errors. */
+ * ends in LF or CR LF.
+ *
+ * What an editor adds without meaning is accepted: a UTF-8 byte order mark
+ * before the first line (columns count from the byte after it), spaces and
+ * tabs at the end of any line, blank lines (spaces and tabs only) after the
+ * third, and no line end after the last one. A name keeps the spaces and
+ * tabs at its end, up to its 255 bytes (more are dropped); the names are
+ * compared without them (D3DXResolveSetupChoice, "[-1] DISABLED").
+ *
+ * Anything else is an error: a CR without LF, a NUL, a sound position below
+ * -1, "[-1]" with any name but DISABLED, a file that ends inside the first
+ * two lines, and any other byte after the third line end. */
 D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
                                           SetupParseError* error);
 
@@ -189,7 +241,8 @@ D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupCh
  * argument; the platform's error for a file that cannot be opened or read
  * (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing one, *error not
  * set); E_FAIL with *error filled for a file that is not a setup.cfg (line
- * and column 0 when it is no plain file or too large). */
+ * and column 0 with "not a plain file" for a folder, a FIFO or a device, and
+ * with "larger than 64 KiB" for a file too large). */
 D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice,
                                              SetupParseError* error);
 
@@ -200,10 +253,12 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choi
  * height and depth in the resolved device's plain list (the chosen index
  * decides between equal entries). A reported name matches when it reads
  * back as the chosen one once written: its first 255 bytes, each CR and LF
- * as a space, as the setup program writes it. S_OK whenever a device was
+ * as a space, as the setup program writes it, with the spaces and tabs at
+ * the end of either name not compared. S_OK whenever a device was
  * found, whatever else did not match (a failed sound enumeration counts as
  * the device gone); E_INVALIDARG for a null argument; the layer's failure
- * when it reports no device at all. On failure *resolution is left
+ * when it reports no device at all (RESULT_BUSY from inside a call of the
+ * layer). On failure *resolution is left
  * untouched. */
 D3DX_API HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice,
                                                   SetupResolution* resolution);

@@ -4,8 +4,9 @@
 // (enum/d3dx_c.h, documented there); this header adds overloads that take
 // the resolution by reference, each a call of the C function.
 //
-// The parser accepts exactly what the setup program writes (lines ending in
-// CR LF or LF) and nothing else; what it refuses it names by line and column.
+// The parser accepts what the setup program writes (lines ending in CR LF or
+// LF) and what an editor adds to it without meaning; what it refuses it
+// names by line and column.
 // Resolving goes through the enumeration layer's public functions and
 // DirectSound's device enumeration, so it sees what the setup dialog saw.
 // Everything runs on the caller's thread.

@@ -11,17 +11,28 @@ namespace {
 
 constexpr size_t kMaxNameLength = D3DX_SETUP_TEXT_SIZE - 1;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // True when `reported`, written into setup.cfg now, would read back as
 // `chosen`: the setup program keeps the first 255 bytes of a name and
 // writes each CR and LF in it as a space, so that the file keeps three
-// lines.
+// lines. Spaces and tabs at the end of either are not compared: an editor
+// may have added or dropped them, and a name that really ends in one still
+// matches itself.
 bool NamesMatch(const char* reported, const char* chosen) {
-  size_t i = 0;
-  for (; i < kMaxNameLength && reported[i] != '\0'; ++i) {
-    const char c = reported[i] == '\r' || reported[i] == '\n' ? ' ' : reported[i];
-    if (chosen[i] != c) return false;
+  size_t reportedLength = 0;
+  while (reportedLength < kMaxNameLength && reported[reportedLength] != '\0') ++reportedLength;
+  const auto written = [reported](size_t i) {
+    return reported[i] == '\r' || reported[i] == '\n' ? ' ' : reported[i];
+  };
+  while (reportedLength > 0 && IsBlank(written(reportedLength - 1))) --reportedLength;
+  size_t chosenLength = std::strlen(chosen);
+  while (chosenLength > 0 && IsBlank(chosen[chosenLength - 1])) --chosenLength;
+  if (reportedLength != chosenLength) return false;
+  for (size_t i = 0; i < reportedLength; ++i) {
+    if (chosen[i] != written(i)) return false;
   }
-  return chosen[i] == '\0';
+  return true;
 }
 
 // Among the devices of the chosen name, the one with the chosen handle, else

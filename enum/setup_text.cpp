@@ -1,14 +1,19 @@
-// setup.cfg as the game reads it: the setup program's three lines and
-// nothing else. A lenient reader would start a game on a guess; this one
-// names the first byte that does not fit, so the player can be told to run
-// the setup again.
+// setup.cfg as the game reads it: the setup program's three lines, and
+// what an editor leaves of them once a player saved them again. A lenient
+// reader would start a game on a guess; this one takes only what an editor
+// adds without meaning anything (a UTF-8 byte order mark, spaces and tabs
+// at a line's end, blank lines after the third, the last line end left out)
+// and names the first byte of anything else, so the player can be told to
+// run the setup again.
 //
 // Decisions beyond the writer's layout, each because the writer never
 // produces the other form:
 //  - numbers carry no "+", no leading zero and no "-0";
 //  - a sound position below 0 is only the "[-1] DISABLED" form;
-//  - the third line must end in a line end: a file that stops without one
-//    may have been cut short inside the sound device's name.
+//  - a name keeps its trailing spaces and tabs (one may really end in a
+//    space); whoever compares names ignores them;
+//  - columns count from the first byte after a byte order mark, as an
+//    editor shows the line.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,6 +30,17 @@ constexpr char kModeKey[] = "MODE:        [";
 constexpr char kSoundKey[] = "SOUNDDRIVER: [";
 constexpr char kDisabledName[] = "DISABLED";
 constexpr size_t kMaxNameLength = D3DX_SETUP_TEXT_SIZE - 1;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = sizeof(kByteOrderMark) - 1;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// `name` without its trailing spaces and tabs equals `wanted`.
+bool SameTrimmed(const char* name, const char* wanted) {
+  size_t length = std::strlen(name);
+  while (length > 0 && IsBlank(name[length - 1])) --length;
+  return length == std::strlen(wanted) && std::memcmp(name, wanted, length) == 0;
+}
 
 // Walks the bytes once, keeping the line and column of the next byte. Every
 // read is checked against the end; the first fault is kept and ends the
@@ -32,7 +48,12 @@ constexpr size_t kMaxNameLength = D3DX_SETUP_TEXT_SIZE - 1;
 class SetupTextCursor {
  public:
   SetupTextCursor(const char* text, size_t size, SetupParseError* error)
-      : text_(text), size_(size), error_(error) {}
+      : text_(text), size_(size), error_(error) {
+    if (size_ >= kByteOrderMarkSize && std::memcmp(text_, kByteOrderMark, kByteOrderMarkSize) == 0) {
+      next_ = kByteOrderMarkSize;
+      lineStart_ = next_;
+    }
+  }
 
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   bool AtEnd() const { return next_ >= size_; }
@@ -108,8 +129,15 @@ class SetupTextCursor {
     return true;
   }
 
-  // LF, or CR LF.
-  bool LineEnd() {
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(Peek())) Advance();
+  }
+
+  // Spaces and tabs, then LF or CR LF; on the last line the end of the text
+  // will do as well.
+  bool LineEnd(bool lastLine) {
+    SkipBlanks();
+    if (lastLine && AtEnd()) return true;
     if (!AtEnd() && Peek() == '\r') {
       if (next_ + 1 >= size_ || text_[next_ + 1] != '\n') return Fail("CR without LF");
       Advance();
@@ -119,17 +147,35 @@ class SetupTextCursor {
     return true;
   }
 
-  // The rest of the line, 0 to 255 bytes, and its line end.
-  bool Name(char (&name)[D3DX_SETUP_TEXT_SIZE]) {
+  // The rest of the line, 0 to 255 bytes, and its line end. Spaces and
+  // tabs past the 255th byte are an editor's and are dropped.
+  bool Name(char (&name)[D3DX_SETUP_TEXT_SIZE], bool lastLine) {
     size_t length = 0;
     while (!AtEnd() && Peek() != '\n' && Peek() != '\r') {
       if (Peek() == '\0') return Fail("NUL byte");
-      if (length == kMaxNameLength) return Fail("name longer than 255 bytes");
+      if (length == kMaxNameLength) {
+        const size_t past = next_;
+        SkipBlanks();
+        if (AtEnd() || Peek() == '\n' || Peek() == '\r') break;
+        FailAt(line_, static_cast<int>(past - lineStart_ + 1), "name longer than 255 bytes");
+        return false;
+      }
       name[length++] = Peek();
       Advance();
     }
     name[length] = '\0';
-    return LineEnd();
+    return LineEnd(lastLine);
+  }
+
+  // Blank lines to the end of the text; false at the first other byte.
+  bool BlankLines() {
+    while (!AtEnd()) {
+      SkipBlanks();
+      if (AtEnd()) return true;
+      if (Peek() != '\r' && Peek() != '\n') return Fail("text after the third line");
+      if (!LineEnd(true)) return false;
+    }
+    return true;
   }
 
   int Line() const { return line_; }
@@ -151,7 +197,7 @@ class SetupTextCursor {
 
 bool ParseDriverLine(SetupTextCursor* in, SetupChoice* choice) {
   return in->Expect(kDriverKey, "expected \"D3DDRIVER:   [\"") && in->Integer(&choice->deviceHandle) &&
-         in->Expect("] ", "expected \"] \"") && in->Name(choice->deviceName);
+         in->Expect("] ", "expected \"] \"") && in->Name(choice->deviceName, false);
 }
 
 bool ParseModeLine(SetupTextCursor* in, SetupChoice* choice) {
@@ -159,7 +205,7 @@ bool ParseModeLine(SetupTextCursor* in, SetupChoice* choice) {
          in->Expect("] ", "expected \"] \"") && in->Dimension(&choice->width) &&
          in->Expect("x", "expected \"x\"") && in->Dimension(&choice->height) &&
          in->Expect("x", "expected \"x\"") && in->Dimension(&choice->bitsPerPixel) &&
-         in->LineEnd();
+         in->LineEnd(false);
 }
 
 bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
@@ -168,7 +214,7 @@ bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
   if (!in->Integer(&choice->soundPosition) || !in->Expect("] ", "expected \"] \"")) return false;
   const int line = in->Line();
   const int nameColumn = in->Column();
-  if (!in->Name(choice->soundName)) return false;
+  if (!in->Name(choice->soundName, true)) return false;
   if (choice->soundPosition >= 0) {
     choice->soundEnabled = 1;
     return true;
@@ -177,7 +223,7 @@ bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
     in->FailAt(line, numberColumn, "sound position below -1");
     return false;
   }
-  if (std::strcmp(choice->soundName, kDisabledName) != 0) {
+  if (!SameTrimmed(choice->soundName, kDisabledName)) {
     in->FailAt(line, nameColumn, "expected \"DISABLED\" after [-1]");
     return false;
   }
@@ -221,17 +267,14 @@ HRESULT ReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* er
 int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
                                  SetupParseError* error) {
   return Guarded(NotParsed, [&]() -> int {
-    if ((text == nullptr && size > 0) || choice == nullptr || error == nullptr) return 0;
+    if (text == nullptr || choice == nullptr || error == nullptr) return 0;
     SetupTextCursor in(text, size, error);
     SetupChoice parsed{};
     if (!ParseDriverLine(&in, &parsed) || !ParseModeLine(&in, &parsed) ||
         !ParseSoundLine(&in, &parsed)) {
       return 0;
     }
-    if (!in.AtEnd()) {
-      in.Fail("text after the third line");
-      return 0;
-    }
+    if (!in.BlankLines()) return 0;
     *choice = parsed;
     return 1;
   });

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,19 @@ struct Accepted {
   const char* soundName;
 };
 
+void ExpectAccepted(const Accepted& c) {
+  SetupChoice choice{};
+  SetupParseError error{};
+  ASSERT_TRUE(Parse(c.text, &choice, &error))
+      << error.line << ":" << error.column << " " << error.message;
+  EXPECT_STREQ(choice.deviceName, c.deviceName);
+  EXPECT_EQ(choice.deviceHandle, c.deviceHandle);
+  EXPECT_EQ(choice.width, c.width);
+  EXPECT_EQ(choice.soundEnabled, c.soundEnabled);
+  EXPECT_EQ(choice.soundPosition, c.soundPosition);
+  EXPECT_STREQ(choice.soundName, c.soundName);
+}
+
 TEST(SetupText, AcceptsEveryFormTheWriterProduces) {
   const std::string longName(255, 'n');
   const Accepted cases[] = {
@@ -86,16 +100,38 @@ TEST(SetupText, AcceptsEveryFormTheWriterProduces) {
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.what);
-    SetupChoice choice{};
-    SetupParseError error{};
-    ASSERT_TRUE(Parse(c.text, &choice, &error))
-        << error.line << ":" << error.column << " " << error.message;
-    EXPECT_STREQ(choice.deviceName, c.deviceName);
-    EXPECT_EQ(choice.deviceHandle, c.deviceHandle);
-    EXPECT_EQ(choice.width, c.width);
-    EXPECT_EQ(choice.soundEnabled, c.soundEnabled);
-    EXPECT_EQ(choice.soundPosition, c.soundPosition);
-    EXPECT_STREQ(choice.soundName, c.soundName);
+    ExpectAccepted(c);
+  }
+}
+
+// What an editor leaves of the file once a player saved it again. Names keep
+// their trailing spaces and tabs; the mode line and the DISABLED form do not
+// need them.
+TEST(SetupText, AcceptsWhatAnEditorAddsWithoutMeaning) {
+  const std::string name255(255, 'n');
+  const std::string disabled = "SOUNDDRIVER: [-1] DISABLED";
+  const Accepted cases[] = {
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + kGood, "Example Display Adapter \\ Direct3D HAL", 1,
+       640, true, 0, "Example Sound Device"},
+      {"no final line end", kLine1 + "\n" + kLine2 + "\n" + kLine3,
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, true, 0, "Example Sound Device"},
+      {"blank lines after the third", kGood + "\n\r\n \t\n  ", "Example Display Adapter \\ Direct3D HAL",
+       1, 640, true, 0, "Example Sound Device"},
+      {"spaces and tabs at each line's end",
+       kLine1 + " \r\n" + kLine2 + " \t\r\n" + kLine3 + "\t\r\n",
+       "Example Display Adapter \\ Direct3D HAL ", 1, 640, true, 0, "Example Sound Device\t"},
+      {"DISABLED with a space after it, no line end",
+       kLine1 + "\n" + kLine2 + "\n" + disabled + " ", "Example Display Adapter \\ Direct3D HAL", 1,
+       640, false, -1, ""},
+      {"blanks past a name of 255 bytes",
+       "D3DDRIVER:   [2] " + name255 + "  \n" + kLine2 + "\nSOUNDDRIVER: [1] " + name255 + "\t",
+       name255.c_str(), 2, 640, true, 1, name255.c_str()},
+      {"all of it at once", "\xEF\xBB\xBF" + kLine1 + "\r\n" + kLine2 + "\t\r\n" + disabled + "\r\n\r\n",
+       "Example Display Adapter \\ Direct3D HAL", 1, 640, false, -1, ""},
+  };
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectAccepted(c);
   }
 }
 
@@ -134,12 +170,21 @@ TEST(SetupText, NamesLineAndColumnOfTheFirstByteThatDoesNotFit) {
        "too large"},
       {"a negative height", kLine1 + "\nMODE:        [5] 640x-480x16\n", 2, 22, "digit"},
       {"a mode without depth", kLine1 + "\nMODE:        [5] 640x480\n", 2, 25, "\"x\""},
-      {"text after the depth", kLine1 + "\nMODE:        [5] 640x480x16 \n", 2, 28, "line end"},
+      {"text after the depth", kLine1 + "\nMODE:        [5] 640x480x16 x\n", 2, 29, "line end"},
+      {"no line end after the mode", kLine1 + "\n" + kLine2 + " ", 2, 29, "file ends early"},
       {"a sound position below -1", head + "SOUNDDRIVER: [-2] Speaker\n", 3, 15, "below -1"},
       {"[-1] with a name", head + "SOUNDDRIVER: [-1] Speaker\n", 3, 19, "DISABLED"},
-      {"no line end on the third line", head + kLine3, 3, 38, "file ends early"},
       {"a fourth line", kGood + "extra\n", 4, 1, "after the third line"},
-      {"an empty fourth line", kGood + "\n", 4, 1, "after the third line"},
+      {"text after blank lines", kGood + "\r\n \t x", 5, 4, "after the third line"},
+      {"a bare CR after the third line", kGood + " \r", 4, 2, "CR without LF"},
+      {"a space before a keyword", " " + kGood, 1, 1, "D3DDRIVER:"},
+      {"a byte order mark after another", "\xEF\xBB\xBF\xEF\xBB\xBF" + kGood, 1, 1, "D3DDRIVER:"},
+      {"a byte order mark cut short", "\xEF\xBB" + kGood, 1, 1, "D3DDRIVER:"},
+      {"columns after a byte order mark", "\xEF\xBB\xBF" "D3DDRIVER:   [x", 1, 15, "digit"},
+      {"text after blanks past 255 bytes", "D3DDRIVER:   [1] " + std::string(255, 'n') + " x\n", 1,
+       273, "255"},
+      {"[-1] with a name that only starts with DISABLED", head + "SOUNDDRIVER: [-1] DISABLED x\n", 3,
+       19, "DISABLED"},
       {"a file cut inside the first line", "D3DDRIV", 1, 8, "file ends early"},
   };
   for (const Refused& c : cases) {
@@ -203,6 +248,90 @@ TEST_F(SetupFileRead, RefusesAFileLargerThanTheBound) {
   EXPECT_EQ(D3DXReadSetupFile(PathOf("larger").c_str(), &choice, &error), E_FAIL);
   EXPECT_EQ(error.line, 0);
   EXPECT_NE(std::strstr(error.message, "larger"), nullptr) << error.message;
+}
+
+// Each odd argument gets the answer the header gives it, and touches only
+// what the header says it fills.
+TEST_F(SetupFileRead, OddInputsGetTheHeadersAnswers) {
+  ASSERT_TRUE(std::filesystem::create_directory(PathOf("setup.cfg")));
+  const std::string folder = PathOf("setup.cfg");
+  const std::string missing = PathOf("missing.cfg");
+  constexpr HRESULT kParsed = 1;
+  constexpr HRESULT kNotParsed = 0;
+  struct OddCase {
+    const char* what;
+    HRESULT (*call)(const std::string& folder, const std::string& missing, SetupChoice*,
+                    SetupParseError*);
+    HRESULT result;
+    bool errorFilled;  // else the record is as it was
+    const char* message;
+  };
+  const OddCase cases[] = {
+      {"parse: null text, size 0",
+       [](const std::string&, const std::string&, SetupChoice* c, SetupParseError* e) -> HRESULT {
+         return D3DXParseSetupText(nullptr, 0, c, e);
+       },
+       kNotParsed, false, nullptr},
+      {"parse: null text, size 5",
+       [](const std::string&, const std::string&, SetupChoice* c, SetupParseError* e) -> HRESULT {
+         return D3DXParseSetupText(nullptr, 5, c, e);
+       },
+       kNotParsed, false, nullptr},
+      {"parse: null choice",
+       [](const std::string&, const std::string&, SetupChoice*, SetupParseError* e) -> HRESULT {
+         return D3DXParseSetupText("x", 1, nullptr, e);
+       },
+       kNotParsed, false, nullptr},
+      {"parse: an empty text",
+       [](const std::string&, const std::string&, SetupChoice* c, SetupParseError* e) -> HRESULT {
+         return D3DXParseSetupText("", 0, c, e);
+       },
+       kNotParsed, true, "file ends early"},
+      {"parse: the good text",
+       [](const std::string&, const std::string&, SetupChoice* c, SetupParseError* e) -> HRESULT {
+         return D3DXParseSetupText(kGood.data(), kGood.size(), c, e) != 0 ? kParsed : kNotParsed;
+       },
+       kParsed, false, nullptr},
+      {"read: null path",
+       [](const std::string&, const std::string&, SetupChoice* c, SetupParseError* e) {
+         return D3DXReadSetupFile(nullptr, c, e);
+       },
+       E_INVALIDARG, false, nullptr},
+      {"read: null error record",
+       [](const std::string& f, const std::string&, SetupChoice* c, SetupParseError*) {
+         return D3DXReadSetupFile(f.c_str(), c, nullptr);
+       },
+       E_INVALIDARG, false, nullptr},
+      {"read: a folder named setup.cfg",
+       [](const std::string& f, const std::string&, SetupChoice* c, SetupParseError* e) {
+         return D3DXReadSetupFile(f.c_str(), c, e);
+       },
+       E_FAIL, true, "not a plain file"},
+      {"read: a missing file",
+       [](const std::string&, const std::string& m, SetupChoice* c, SetupParseError* e) {
+         return D3DXReadSetupFile(m.c_str(), c, e);
+       },
+       HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), false, nullptr},
+  };
+  for (const OddCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupChoice choice{};
+    choice.deviceHandle = 99;
+    SetupParseError error{42, 43, "untouched"};
+    EXPECT_EQ(c.call(folder, missing, &choice, &error), c.result);
+    EXPECT_EQ(choice.deviceHandle, c.result == kParsed ? 1 : 99);
+    if (c.errorFilled) {
+      EXPECT_NE(std::strstr(error.message, c.message), nullptr) << error.message;
+      if (c.result == E_FAIL) {
+        EXPECT_EQ(error.line, 0);
+        EXPECT_EQ(error.column, 0);
+      }
+    } else {
+      EXPECT_EQ(error.line, 42);
+      EXPECT_EQ(error.column, 43);
+      EXPECT_STREQ(error.message, "untouched");
+    }
+  }
 }
 
 TEST_F(SetupFileRead, RefusesWhatIsNoPlainFileWithoutWaiting) {

@@ -3,11 +3,13 @@
 // choice alone; an accepted text is exactly the setup program's layout, so
 // the choice written back in that layout is the text itself (line ends
 // aside) and parses to the same choice.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "enum/d3dx_setup.h"
 
@@ -38,13 +40,40 @@ std::string Written(const SetupChoice& choice) {
   return text;
 }
 
-std::string WithoutCarriageReturnsBeforeLineFeeds(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text's lines without a leading byte order mark, their line ends, and
+// the spaces and tabs at their ends.
+std::vector<std::string> TrimmedLines(const std::string& text) {
+  const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::vector<std::string> lines(1);
+  for (size_t i = start; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result.push_back(text[i]);
+    if (text[i] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(text[i]);
+    }
   }
-  return result;
+  for (std::string& line : lines) {
+    while (!line.empty() && IsBlank(line.back())) line.pop_back();
+  }
+  return lines;
+}
+
+// The input's first three lines are the written ones and the rest is blank,
+// spaces and tabs at the lines' ends aside.
+bool SameLayout(const std::string& written, const std::string& input) {
+  const std::vector<std::string> expected = TrimmedLines(written);
+  const std::vector<std::string> got = TrimmedLines(input);
+  if (got.size() < 3) return false;
+  for (size_t line = 0; line < 3; ++line) {
+    if (got[line] != expected[line]) return false;
+  }
+  for (size_t line = 3; line < got.size(); ++line) {
+    if (!got[line].empty()) return false;
+  }
+  return true;
 }
 
 bool SameChoice(const SetupChoice& a, const SetupChoice& b) {
@@ -73,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!parsed) {
     Check(std::memcmp(&choice, &untouched, sizeof(choice)) == 0, "a refused text changed the choice");
-    Check(error.line >= 1 && error.line <= 4 && error.column >= 1, "a refusal names no line and column");
+    // Blank lines after the third may put the fault on any line of the text.
+    const long lines = static_cast<long>(std::count(input.begin(), input.end(), '\n')) + 1;
+    Check(error.line >= 1 && error.line <= lines && error.column >= 1,
+          "a refusal names no line and column");
     Check(Terminated(error.message, sizeof(error.message)) && error.message[0] != '\0',
           "a refusal has no message");
     return 0;
@@ -82,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Terminated(choice.soundName, sizeof(choice.soundName)),
         "a name runs past its field");
   const std::string written = Written(choice);
-  Check(written == WithoutCarriageReturnsBeforeLineFeeds(input),
+  Check(SameLayout(written, input),
         "an accepted text is not the setup program's layout of its choice");
   SetupChoice again;
   Check(D3DXParseSetupText(written.data(), written.size(), &again, &error) && SameChoice(again, choice),

@@ -90,6 +90,67 @@ TEST_F(DeviceInterfacesTest, TheCallersReferencesOutliveTheLayer) {
   EXPECT_EQ(directDraw->Release(), 0u);
 }
 
+bool SameMode(const sim::DisplayModeNow& now, const VideoMode& mode) {
+  return now.width == mode.width && now.height == mode.height && now.bitsPerPixel == mode.bitsPerPixel;
+}
+
+bool DesktopMode() {
+  const sim::DisplayModeNow now = sim::CurrentDisplayMode();
+  return now.width == 0 && now.height == 0 && now.bitsPerPixel == 0;
+}
+
+// A game's window, as far as the simulated DirectDraw sees one.
+HWND GameWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+
+// A game that set its level and mode and let the objects go without giving
+// them back: the next hand-over of that object, under any handle that shares
+// it, is at the normal level in the desktop's mode again.
+TEST_F(DeviceInterfacesTest, EveryHandOverIsAtTheNormalLevelInTheDesktopsMode) {
+  UseMachine("two_adapters");
+  ASSERT_EQ(D3DXInitialize(), RESULT_OK);
+  VideoMode mode{};
+  ASSERT_EQ(D3DXGetVideoMode(2, 0, 0, &mode), RESULT_OK);
+  for (const DWORD handle : {DWORD{2}, DWORD{4}}) {  // the primary display's driver shares one object
+    SCOPED_TRACE(handle);
+    IDirectDraw7* directDraw = nullptr;
+    IDirect3D7* direct3D = nullptr;
+    ASSERT_EQ(D3DXGetDeviceInterfaces(handle, &directDraw, &direct3D), RESULT_OK);
+    EXPECT_TRUE(DesktopMode());
+    EXPECT_EQ(directDraw->SetDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0),
+              DDERR_NOEXCLUSIVEMODE)
+        << "handed over at the exclusive level";
+    ASSERT_EQ(directDraw->SetCooperativeLevel(GameWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(directDraw->SetDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0), DD_OK);
+    EXPECT_TRUE(SameMode(sim::CurrentDisplayMode(), mode));
+    direct3D->Release();
+    EXPECT_GT(directDraw->Release(), 0u) << "the layer still holds the object";
+  }
+  IDirectDraw7* directDraw = nullptr;
+  ASSERT_EQ(D3DXGetDeviceInterfaces(2, &directDraw, nullptr), RESULT_OK);
+  EXPECT_TRUE(DesktopMode());
+  directDraw->Release();
+  ASSERT_EQ(D3DXUninitialize(), RESULT_OK);
+}
+
+// The documented start: the game takes the objects, ends the layer, and its
+// own last Release is the objects' last one, which gives the display back.
+TEST_F(DeviceInterfacesTest, AfterUninitializeTheGamesLastReleaseRestoresTheDisplay) {
+  ASSERT_EQ(D3DXInitialize(), RESULT_OK);
+  VideoMode mode{};
+  ASSERT_EQ(D3DXGetVideoMode(D3DX_DEFAULT, 0, 0, &mode), RESULT_OK);
+  IDirectDraw7* directDraw = nullptr;
+  IDirect3D7* direct3D = nullptr;
+  ASSERT_EQ(D3DXGetDeviceInterfaces(D3DX_DEFAULT, &directDraw, &direct3D), RESULT_OK);
+  ASSERT_EQ(D3DXUninitialize(), RESULT_OK);
+  ASSERT_EQ(directDraw->SetCooperativeLevel(GameWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(directDraw->SetDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0), DD_OK);
+  EXPECT_TRUE(SameMode(sim::CurrentDisplayMode(), mode));
+  EXPECT_EQ(direct3D->Release(), 0u);
+  EXPECT_EQ(directDraw->Release(), 0u);
+  EXPECT_TRUE(DesktopMode());
+  EXPECT_EQ(sim::LiveObjects(), 0u);
+}
+
 // A null output asks for nothing and takes no reference; a failure hands
 // nothing over and leaves both outputs as they were.
 TEST_F(DeviceInterfacesTest, FailuresHandNothingOver) {

@@ -170,6 +170,37 @@ TEST_F(SetupResolutionTest, TheDeviceReportedWithoutAGuidIsTheDefaultSoundDevice
   EXPECT_TRUE(resolution.modeOffered);
 }
 
+// An editor may add or drop spaces and tabs at a name's end; a name that
+// really ends in one (this machine's device and sound names) still matches
+// itself, and a name that differs before them is still gone.
+TEST_F(SetupResolutionTest, NamesMatchWithTrailingBlanksIgnoredOnBothSides) {
+  UseMachine("setup_trailing_blanks");
+  const char kPadded[] = "Padded Adapter \\ Padded HAL ";
+  struct NameCase {
+    const char* device;
+    const char* sound;
+    bool matched;
+  };
+  const NameCase cases[] = {
+      {kPadded, "Speaker\t", true},
+      {"Padded Adapter \\ Padded HAL", "Speaker", true},
+      {"Padded Adapter \\ Padded HAL \t ", "Speaker  ", true},
+      {"Padded Adapter \\ Padded HA", "Speake", false},
+      {"Padded Adapter \\ Padded HAL x", "Speaker x", false},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.device);
+    SetupResolution resolution{};
+    ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, c.device, 640, 480, 16, c.sound), &resolution), S_OK);
+    EXPECT_EQ(resolution.deviceMatch,
+              c.matched ? D3DX_DEVICE_MATCH_NAME_AND_HANDLE : D3DX_DEVICE_MATCH_DEFAULT);
+    EXPECT_EQ(resolution.soundMatch, c.matched ? D3DX_SOUND_MATCH_DESCRIPTION : D3DX_SOUND_MATCH_GONE);
+    if (c.matched) {
+      EXPECT_STREQ(resolution.soundDescription, "Speaker\t") << "as reported";
+    }
+  }
+}
+
 // Sound that cannot be enumerated leaves the device and mode to start.
 TEST_F(SetupResolutionTest, AFailedSoundEnumerationIsADeviceGone) {
   ASSERT_TRUE(sim::FailCall("DirectSoundEnumerateA", 1, E_FAIL));

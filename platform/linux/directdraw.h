@@ -18,6 +18,8 @@
 #define DDERR_INVALIDOBJECT D3DU_HRESULT(0x88760082u)
 #define DDERR_INVALIDPIXELFORMAT D3DU_HRESULT(0x88760091u)
 #define DDERR_NODIRECTDRAWHW D3DU_HRESULT(0x887601FFu)
+#define DDERR_INVALIDMODE D3DU_HRESULT(0x88760078u)
+#define DDERR_NOEXCLUSIVEMODE D3DU_HRESULT(0x887600E1u)
 
 // Enumeration callback results.
 #define DDENUMRET_CANCEL 0
@@ -290,6 +292,9 @@ struct IDirectDraw7 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier,
                                                         DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
+                                                   DWORD refreshRate, DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
 
  protected:
   ~IDirectDraw7() = default;

@@ -188,8 +188,30 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
     if (exclusive && (window == nullptr || (flags & DDSCL_FULLSCREEN) == 0)) {
       return DDERR_INVALIDPARAMS;
     }
+    exclusive_ = exclusive;
     return DD_OK;
   });
+}
+
+DirectDraw::~DirectDraw() { GiveBackDisplayMode(this); }
+
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
+                                   DWORD /*refreshRate*/, DWORD /*flags*/) {
+  return Guarded([&]() -> HRESULT {
+    if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
+    for (const DisplayMode& mode : role_.driver->modes) {
+      if (mode.width == width && mode.height == height && mode.bpp == bitsPerPixel) {
+        TakeDisplayMode(this, DisplayModeNow{width, height, bitsPerPixel});
+        return DD_OK;
+      }
+    }
+    return DDERR_INVALIDMODE;
+  });
+}
+
+HRESULT DirectDraw::RestoreDisplayMode() {
+  GiveBackDisplayMode(this);
+  return DD_OK;
 }
 
 HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD flags) {

@@ -8,6 +8,7 @@
 #define PLATFORM_SIM_SIM_CONTROL_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -46,8 +47,30 @@ uint64_t CallCount(const std::string& operation);
 // is not an operation, for `nth` 0, and for a `result` that is not a failure
 // (a "failure" that succeeded would hand the caller no object).
 bool FailCall(const std::string& operation, uint64_t nth, HRESULT result, bool persistent = false);
-// Forgets planned failures and call counts. Loading a machine does this too.
+// Runs `callback` at call number `nth` (1-based, counted from now) of
+// `operation`, as soon as the call is counted and before it does anything:
+// what a window hook or window procedure of the caller does when the
+// platform makes or changes a window inside that call. The callback may call
+// back into whoever made the call; it runs once. An exception it throws
+// leaves the operation and goes to the operation's caller. Returns false,
+// planning nothing, for a name that is not an operation, for `nth` 0 and
+// for an empty callback.
+bool CallBackDuring(const std::string& operation, uint64_t nth, std::function<void()> callback);
+// Forgets planned failures and call-backs and the call counts. Loading a
+// machine does this too.
 void ResetCalls();
+
+// The display's mode as SetDisplayMode set it (one display for the
+// machine). All zero while the display has the desktop's mode: before any
+// SetDisplayMode, after RestoreDisplayMode or the last Release of the object
+// that set it. SetDisplayMode and RestoreDisplayMode are not operations:
+// they are neither counted nor failed.
+struct DisplayModeNow {
+  DWORD width;
+  DWORD height;
+  DWORD bitsPerPixel;
+};
+DisplayModeNow CurrentDisplayMode();
 
 // Simulated objects (DirectDraw, Direct3D, surfaces, palettes, devices)
 // whose last reference has not been released: 0 after a clean teardown.

@@ -60,6 +60,8 @@ class Direct3D;
 class DirectDraw final : public SimObject<IDirectDraw7> {
  public:
   explicit DirectDraw(Role role) : role_(std::move(role)) {}
+  // The last Release gives the display its mode back, as DirectDraw does.
+  ~DirectDraw() override;
 
   const Role& role() const { return role_; }
   // Called by the Direct3D object of this object as it goes.
@@ -77,9 +79,16 @@ class DirectDraw final : public SimObject<IDirectDraw7> {
   HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier,
                                                 DWORD flags) override;
+  // Only at the exclusive level, and only a mode of the driver's list.
+  HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
+                                           DWORD refreshRate, DWORD flags) override;
+  // Gives the display the desktop's mode back when this object set the
+  // mode; otherwise does nothing.
+  HRESULT STDMETHODCALLTYPE RestoreDisplayMode() override;
 
  private:
   Role role_;
+  bool exclusive_ = false;
   // Every QueryInterface for Direct3D answers with the same object while it
   // lives; it holds a reference to this object, not the other way round.
   Direct3D* direct3D_ = nullptr;

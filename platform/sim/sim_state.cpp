@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 
 namespace sim {
 namespace {
+
+struct PlannedCallback {
+  Operation operation;
+  uint64_t call;
+  std::function<void()> callback;
+};
 
 struct PlannedFailure {
   Operation operation;
@@ -31,8 +38,11 @@ struct State {
   std::shared_ptr<const Machine> machine;
   std::array<uint64_t, kOperationCount> calls{};
   std::vector<PlannedFailure> planned;
+  std::vector<PlannedCallback> callbacks;
   std::vector<Role> reporting;
   uint64_t liveObjects = 0;
+  DisplayModeNow displayMode{};
+  const void* displayModeOwner = nullptr;
 };
 
 State& TheState() {
@@ -126,6 +136,14 @@ std::optional<HRESULT> Role::Failure(Operation operation) const {
 std::optional<HRESULT> CountCall(Operation operation) {
   State& state = TheState();
   const uint64_t call = ++state.calls[static_cast<size_t>(operation)];
+  for (auto plan = state.callbacks.begin(); plan != state.callbacks.end(); ++plan) {
+    if (plan->operation != operation || plan->call != call) continue;
+    // Taken out first: the callback may call in again, and a plan runs once.
+    const std::function<void()> callback = std::move(plan->callback);
+    state.callbacks.erase(plan);
+    InvokeCallback(callback);
+    break;
+  }
   for (const PlannedFailure& plan : state.planned) {
     if (plan.operation != operation) continue;
     if (call == plan.call || (plan.persistent && call > plan.call)) return plan.result;
@@ -150,6 +168,19 @@ ReportingDriver::~ReportingDriver() { TheState().reporting.pop_back(); }
 void ObjectCreated() { ++TheState().liveObjects; }
 
 void ObjectDestroyed() { --TheState().liveObjects; }
+
+void TakeDisplayMode(const void* owner, DisplayModeNow mode) {
+  State& state = TheState();
+  state.displayMode = mode;
+  state.displayModeOwner = owner;
+}
+
+void GiveBackDisplayMode(const void* owner) {
+  State& state = TheState();
+  if (state.displayModeOwner != owner) return;
+  state.displayMode = DisplayModeNow{};
+  state.displayModeOwner = nullptr;
+}
 
 // The control API.
 
@@ -187,10 +218,22 @@ bool FailCall(const std::string& operation, uint64_t nth, HRESULT result, bool p
   return true;
 }
 
+bool CallBackDuring(const std::string& operation, uint64_t nth, std::function<void()> callback) {
+  const std::optional<Operation> known = OperationByName(operation);
+  if (!known || nth == 0 || !callback) return false;
+  State& state = TheState();
+  const uint64_t call = state.calls[static_cast<size_t>(*known)] + nth;
+  state.callbacks.push_back(PlannedCallback{*known, call, std::move(callback)});
+  return true;
+}
+
+DisplayModeNow CurrentDisplayMode() { return TheState().displayMode; }
+
 void ResetCalls() {
   State& state = TheState();
   state.calls.fill(0);
   state.planned.clear();
+  state.callbacks.clear();
 }
 
 uint64_t LiveObjects() { return TheState().liveObjects; }

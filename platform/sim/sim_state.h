@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/sim_control.h"
 
 namespace sim {
 
@@ -55,6 +56,11 @@ class ReportingDriver {
 
 void ObjectCreated();
 void ObjectDestroyed();
+
+// The display's mode, set by `owner` (a DirectDraw object); giving it back
+// restores the desktop's mode only when `owner` set the mode now in place.
+void TakeDisplayMode(const void* owner, DisplayModeNow mode);
+void GiveBackDisplayMode(const void* owner);
 
 // An exception thrown by a caller's callback, carried through our code
 // unchanged to the caller that started the enumeration.

@@ -21,6 +21,9 @@ int c_game_list_devices(FILE* out);
 typedef struct CGameStart {
   int displayModeSet;
   int deviceCreated;
+  int layerEnded;            /* D3DXUninitialize once the objects were handed over */
+  unsigned long lastRelease; /* what the DirectDraw object's last Release returned */
+  int modeRestored;          /* the desktop's mode again after that Release */
   int framesPresented;
   int pixelRead;
   unsigned char centerRgb[3];
@@ -33,6 +36,13 @@ typedef struct CGameStart {
  * why it stopped. */
 int c_game_start(const DeviceDescription* device, const VideoMode* mode, int frames,
                  CGameStart* start);
+
+/* A window hook of the game's that calls into the layer while the first
+ * query builds it, and the windows made meanwhile. Prints one JSON object:
+ * the count the query gave, what each call from inside answered, and how
+ * many of the windows are still there after D3DXUninitialize; 0 when the
+ * hook could be set and the query counted devices. */
+int c_game_reentry(FILE* out);
 
 /* Writes `text` as a JSON string, quotes included. */
 void c_game_json_string(FILE* out, const char* text);

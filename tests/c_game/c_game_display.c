@@ -77,7 +77,11 @@ static int open_display(Display* d, const DeviceDescription* device, const Video
   /* The layer found the device on objects of its own: starting on them
    * saves making them again. Without them the game makes its own; the
    * primary display has no GUID of its own, and DirectDraw wants null then. */
-  if (FAILED(D3DXGetDeviceInterfaces(device->handle, &d->directDraw, &d->direct3D))) {
+  HRESULT handed = D3DXGetDeviceInterfaces(device->handle, &d->directDraw, &d->direct3D);
+  /* The layer's work is done: ending it drops its references, so the game's
+   * own last Release ends the objects and gives the desktop its mode back. */
+  start->layerEnded = SUCCEEDED(D3DXUninitialize());
+  if (FAILED(handed)) {
     d->directDraw = NULL;
     d->direct3D = NULL;
     result = DirectDrawCreateEx(is_null_guid(&driver) ? NULL : &driver, (void**)&d->directDraw,
@@ -220,26 +224,39 @@ static int read_center(Display* d, CGameStart* start) {
   return 0;
 }
 
-static void close_display(Display* d, const CGameStart* start) {
+/* The display's mode now; 0 when it cannot be read. */
+static int display_mode(DEVMODEA* mode) {
+  memset(mode, 0, sizeof(*mode));
+  mode->dmSize = sizeof(*mode);
+  return EnumDisplaySettingsA(NULL, ENUM_CURRENT_SETTINGS, mode) ? 1 : 0;
+}
+
+/* The game's references are the objects' only ones (the layer has ended):
+ * the last Release leaves exclusive mode and gives the desktop its mode
+ * back, as with objects the game made itself, before the window goes. */
+static void close_display(Display* d, const DEVMODEA* desktop, CGameStart* start) {
+  DEVMODEA now;
   if (d->device != NULL) d->device->lpVtbl->Release(d->device);
   if (d->direct3D != NULL) d->direct3D->lpVtbl->Release(d->direct3D);
   if (d->primary != NULL) d->primary->lpVtbl->Release(d->primary);
-  if (d->directDraw != NULL) {
-    if (start->displayModeSet) d->directDraw->lpVtbl->RestoreDisplayMode(d->directDraw);
-    /* The layer's reference keeps the object alive past this Release, until
-     * D3DXUninitialize: it must not still hold the window destroyed below. */
-    d->directDraw->lpVtbl->SetCooperativeLevel(d->directDraw, NULL, DDSCL_NORMAL);
-    d->directDraw->lpVtbl->Release(d->directDraw);
-  }
+  if (d->directDraw != NULL) start->lastRelease = d->directDraw->lpVtbl->Release(d->directDraw);
   if (d->window != NULL) DestroyWindow(d->window);
+  start->modeRestored = display_mode(&now) && now.dmPelsWidth == desktop->dmPelsWidth &&
+                        now.dmPelsHeight == desktop->dmPelsHeight &&
+                        now.dmBitsPerPel == desktop->dmBitsPerPel;
 }
 
 int c_game_start(const DeviceDescription* device, const VideoMode* mode, int frames,
                  CGameStart* start) {
   Display display;
+  DEVMODEA desktop;
   int failed, frame;
   memset(&display, 0, sizeof(display));
   memset(start, 0, sizeof(*start));
+  if (!display_mode(&desktop)) {
+    sprintf(start->failure, "EnumDisplaySettingsA failed: %lu", (unsigned long)GetLastError());
+    return 1;
+  }
   display.window = create_window();
   if (display.window == NULL) {
     sprintf(start->failure, "CreateWindowExA failed: %lu", (unsigned long)GetLastError());
@@ -252,6 +269,6 @@ int c_game_start(const DeviceDescription* device, const VideoMode* mode, int fra
     failed = present_frame(&display, start);
   }
   if (!failed) failed = read_center(&display, start);
-  close_display(&display, start);
+  close_display(&display, &desktop, start);
   return failed;
 }

@@ -1,6 +1,8 @@
 /* c-game: a game's use of d3dx.dll, written in C.
  *
  *   c-game.exe --list           the devices and their mode lists, as JSON
+ *   c-game.exe --reentry        a window hook that calls into the layer while
+ *                               it builds, as JSON (c_game_reentry.c)
  *   c-game.exe --start FRAMES   the game's start: setup.cfg of the working
  *                               folder, resolved, the chosen device started
  *                               in the chosen mode for FRAMES frames; one
@@ -45,6 +47,12 @@ static void print_start(const SetupResolution* resolution, const CGameStart* sta
   printf("\"displayModeSet\": %s, \"deviceCreated\": %s, \"framesPresented\": %d, ",
          start->displayModeSet ? "true" : "false", start->deviceCreated ? "true" : "false",
          start->framesPresented);
+  printf("\"layerVersion\": \"%lu.%lu.%lu\", \"layerEnded\": %s, \"lastRelease\": %lu, "
+         "\"modeRestored\": %s, ",
+         (unsigned long)D3DX_VERSION_MAJOR_OF(D3DXGetVersion()),
+         (unsigned long)D3DX_VERSION_MINOR_OF(D3DXGetVersion()),
+         (unsigned long)D3DX_VERSION_PATCH_OF(D3DXGetVersion()), start->layerEnded ? "true" : "false",
+         start->lastRelease, start->modeRestored ? "true" : "false");
   if (start->pixelRead) {
     printf("\"centerPixel\": \"#%02X%02X%02X\", ", start->centerRgb[0], start->centerRgb[1],
            start->centerRgb[2]);
@@ -112,10 +120,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     status = c_game_list_devices(stdout) == 0 ? 0 : 1;
+  } else if (argc == 2 && strcmp(argv[1], "--reentry") == 0) {
+    return c_game_reentry(stdout);
   } else if (argc == 3 && strcmp(argv[1], "--start") == 0 && atoi(argv[2]) > 0) {
     status = start_game(atoi(argv[2]));
   } else {
-    fprintf(stderr, "usage: c-game.exe --list | --start FRAMES\n");
+    fprintf(stderr, "usage: c-game.exe --list | --reentry | --start FRAMES\n");
     return 2;
   }
   D3DXUninitialize();

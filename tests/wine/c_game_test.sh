@@ -15,9 +15,13 @@
 # Then, under Wine, each program:
 #  - lists the devices through the six functions as devinfo.exe does on the
 #    same prefix (count, handles, names, levels, both mode lists);
+#  - refuses calls from a CBT hook that runs inside the first query, builds
+#    whole all the same and leaves no window after D3DXUninitialize;
 #  - starts the device and mode that the driven setup.exe wrote into
 #    setup.cfg, for 30 frames, as the sample game's Wine test checks it
-#    (device, mode, frames presented, the centre pixel's colour);
+#    (device, mode, frames presented, the centre pixel's colour), ends the
+#    layer once it holds its objects, and its last Release returns 0 and
+#    gives the desktop its mode back; the layer's version is the build's;
 #  - without a setup.cfg tells the player to run setup.exe (exit 3); with a
 #    mode the device does not offer exits 4 and leaves the display alone;
 #  - shares d3dx.dat with setup.exe byte for byte, whichever starts first,
@@ -35,6 +39,8 @@ build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
   exit 1
 }
 shift $(($# > 0 ? 1 : 0))
+# The project's version, which each program reports its layer to be.
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 source "$repository/scripts/wine/wine_env.sh"
 source "$repository/tests/wine/setup_case.sh"
@@ -132,7 +138,7 @@ files() {
     local function
     for function in D3DXInitialize D3DXUninitialize D3DXQueryDeviceCount D3DXGetDeviceDescription \
       D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupFile D3DXResolveSetupChoice \
-      D3DXGetDeviceInterfaces; do
+      D3DXGetDeviceInterfaces D3DXGetVersion; do
       grep -qx "$function" <<<"$asked" || fail "${game##*/} does not import $function from d3dx.dll"
     done
     missing=$(comm -23 <(echo "$asked") <(echo "$exported"))
@@ -213,10 +219,39 @@ chosen_starts() {
       expect_json "$program did not complete the start" "$out" \
         '.displayModeSet and .deviceCreated and .framesPresented == 30 and .notes == ["sound disabled"]
          and (has("error") | not)'
+      # The documented start ends the layer once the game holds its objects,
+      # so the game's own last Release ends them and restores the display.
+      expect_json "$program: the last Release was not the last or left the display changed" "$out" \
+        '.layerEnded and .lastRelease == 0 and .modeRestored'
+      expect_json "$program: the layer's version is not the build's" "$out" '.layerVersion == $v' \
+        --arg v "$project_version"
       local pixel
       pixel=$(jq -r .centerPixel "$out" 2>/dev/null)
       is_triangle_color "$pixel" || fail "$program: the centre pixel is $pixel, not the triangle's #$triangle_color"
     done
+  done
+}
+
+# A CBT hook of the game's calls into the layer as the first query makes
+# its windows: each call from there is refused with RESULT_BUSY, the query
+# counts the devices devinfo.exe counts, and no window made during the
+# layer's calls is left after D3DXUninitialize.
+reentry() {
+  use_machine lists || return
+  local game name out
+  # One program is enough: the hook is the game's and the DLL is the same for
+  # both (the Microsoft-ABI build calls it through the same table).
+  for game in "${games[0]}"; do
+    name=${game##*/}
+    out=$work/$name-reentry.json
+    run_in_case "$name" --reentry >"$out" ||
+      { fail "$name --reentry exits $?: $(grep -v 'X connection' "$case_dir/stderr")"; continue; }
+    expect_json "$name: a call from the hook was not refused, or the build was harmed" "$out" \
+      '.hookRan and .insideRefused and .insideCount == 0 and .insideUntouched and .uninitialized
+       and .count == $info[0].count' --slurpfile info "$case_dir/devinfo.json"
+    expect_json "$name: a window of the layer outlived D3DXUninitialize" "$out" \
+      '.windowsMade > 0 and .windowsLeft == 0'
+    echo "  $name: $(jq -r '"\(.windowsMade) windows made inside the layer, \(.windowsLeft) left"' "$out" 2>/dev/null)"
   done
 }
 
@@ -298,4 +333,4 @@ if ! wine_can_run "$arch"; then
   exit 0
 fi
 
-run_wanted_tests "C game under Wine" "$root" lists chosen_starts refusals shared_cache -- "$@"
+run_wanted_tests "C game under Wine" "$root" lists reentry chosen_starts refusals shared_cache -- "$@"

@@ -217,6 +217,7 @@ reported() {
   if tr -d '\r' <"$bug" 2>/dev/null | grep -qE -- "$2"; then pass "report: $1"; else fail "report: $1"; fi
 }
 reported "the version" '^devinfo [0-9]+\.[0-9]+\.[0-9]+ report'
+reported "the layer's version" '^Layer: d3dx [0-9]+\.[0-9]+\.[0-9]+$'
 reported "Windows with its version, under Wine with Wine's" '^Platform: Windows [0-9]+\.[0-9]+ .*under Wine [0-9]'
 reported "the Windows directory" '^Windows directory: C:\\windows'
 reported "the explanation" 'the dialog offers 2\.'

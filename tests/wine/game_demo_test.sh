@@ -20,6 +20,8 @@ build=$(cd "${1:-$repository/build/mingw64}" 2>/dev/null && pwd) || {
   echo "game-demo under Wine: no build folder ${1:-$repository/build/mingw64}" >&2
   exit 1
 }
+# The project's version, which the game reports its layer to be.
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 game_dir=$(cd "${2:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}" 2>/dev/null && pwd) || {
   echo "game-demo under Wine: no game folder ${2:-$(dirname "$build")/consumer-$(basename "$build")/game_demo}" >&2
   exit 1
@@ -175,6 +177,7 @@ chosen_start() {
      .notes == [] and (has("error") | not)'
   expect_json "the chosen sound device did not play" \
     '.sound == {name: $s, matched: "description", opened: true, played: true}' --arg s "$sound"
+  expect_json "the layer's version is not the build's" '.layerVersion == $v' --arg v "$project_version"
   local pixel
   pixel=$(jq -r .centerPixel "$work/game.json" 2>/dev/null)
   is_triangle_color "$pixel" || fail "the centre pixel is $pixel, not the triangle's #$triangle_color"

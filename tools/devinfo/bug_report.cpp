@@ -33,6 +33,7 @@ std::string ErrorText(DWORD error) {
 
 std::string BugReportText(const BugReportParts& parts) {
   std::string text = "devinfo " + parts.version + " report\n";
+  text += "Layer: d3dx " + parts.layerVersion + "\n";
   text += "Platform: " + parts.platform + "\n";
   text += "Windows directory: " +
           (parts.windowsDir.empty() ? std::string("none") : Printable(parts.windowsDir)) + "\n";

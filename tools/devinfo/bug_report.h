@@ -11,6 +11,7 @@ namespace devinfo {
 
 struct BugReportParts {
   std::string version;        // the program's
+  std::string layerVersion;   // D3DXGetVersion's, as x.y.z
   std::string platform;       // the host's one line
   std::string windowsDir;     // as GetWindowsDirectoryA reports it; empty for none
   std::string workingFolder;  // empty when unknown

@@ -7,6 +7,7 @@
 
 #include "app/branding.h"
 #include "devinfo_version.h"
+#include "enum/d3dx.h"
 #include "platform/platform.h"
 #ifdef _WIN32
 #include <shellapi.h>
@@ -50,6 +51,10 @@ std::string WindowsDirectory() {
 std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupFileCheck& setup) {
   devinfo::BugReportParts parts;
   parts.version = DEVINFO_VERSION;
+  const DWORD layer = D3DXGetVersion();
+  parts.layerVersion = std::to_string(D3DX_VERSION_MAJOR_OF(layer)) + "." +
+                       std::to_string(D3DX_VERSION_MINOR_OF(layer)) + "." +
+                       std::to_string(D3DX_VERSION_PATCH_OF(layer));
   parts.platform = devinfo::HostPlatform();
   parts.windowsDir = WindowsDirectory();
   parts.workingFolder = devinfo::WorkingFolder();

@@ -295,7 +295,7 @@ TEST(DevinfoReportTest, FileHoldsVersionPlatformExplanationAndCacheAndNamesNoOth
   const std::string text = ReadFileText(scratch.path() / "bug.txt");
   const std::string windows = (scratch.path() / "windows").string();
   const char* expectedLines[] = {
-      "devinfo 1.0.0 report\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
+      "devinfo 1.0.0 report\nLayer: d3dx 1.0.0\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
       "\n== Setup dialog ==\nWhat the setup dialog offers\nThe layer was built with 1 device;",
       "      576x100x16 (mode 64), 640x480x16 (mode 65)\n",
       "\n== d3dx.dat ==\n",

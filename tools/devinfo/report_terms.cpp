@@ -31,6 +31,7 @@ constexpr Named<HRESULT> kResultNames[] = {
     {RESULT_STARTUP_FAILED, "RESULT_STARTUP_FAILED"},
     {RESULT_NOT_INITIALIZED, "RESULT_NOT_INITIALIZED"},
     {RESULT_NO_DEPTH_FORMAT, "RESULT_NO_DEPTH_FORMAT"},
+    {RESULT_BUSY, "RESULT_BUSY"},
 };
 
 template <class TValue, size_t kCount>

@@ -30,12 +30,9 @@ void GameDisplay::Release() {
   ReleaseInterface(&direct3D_);
   backBuffer_ = nullptr;
   ReleaseInterface(&primary_);
-  if (directDraw_ != nullptr) {
-    if (displayModeSet_) directDraw_->RestoreDisplayMode();
-    // An object the layer handed over lives on until D3DXUninitialize: it
-    // gives the game's window back, which may be gone by then.
-    directDraw_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
-  }
+  // The game ended the layer once it held the objects (game_main.cpp), so
+  // this is their last reference: it leaves exclusive mode as well.
+  if (directDraw_ != nullptr && displayModeSet_) directDraw_->RestoreDisplayMode();
   ReleaseInterface(&directDraw_);
 }
 

@@ -124,6 +124,10 @@ int RunGame(const GameOptions& options, GameReport* report) {
   if (SUCCEEDED(D3DXGetDeviceInterfaces(resolution.device.handle, &directDraw, &direct3D))) {
     display.Adopt(directDraw, direct3D);
   }
+  // The layer's work is done: ending it drops its references, so the
+  // display's own last Release ends the objects and the desktop has its
+  // mode back.
+  D3DXUninitialize();
   const bool started = display.Start(window, resolution.device, resolution.mode, &report->error);
   report->displayModeSet = display.displayModeSet();
   report->deviceCreated = display.deviceCreated();
@@ -185,7 +189,8 @@ int main(int argc, char** argv) {
   GameReport report;
   int exitCode = RunGame(options, &report);
   // The display and sound are released by now: the desktop has its mode
-  // back before the player reads anything.
+  // back before the player reads anything. A run that stopped before the
+  // hand-over ends the layer here.
   D3DXUninitialize();
   for (const std::string& note : report.notes) {
     std::fprintf(stderr, "game-demo: note: %s\n", note.c_str());

@@ -48,6 +48,10 @@ json ChoiceJson(const SetupChoice& choice) {
 
 std::string GameReportJson(const GameReport& report) {
   json out;
+  const DWORD layer = D3DXGetVersion();
+  out["layerVersion"] = std::to_string(D3DX_VERSION_MAJOR_OF(layer)) + "." +
+                        std::to_string(D3DX_VERSION_MINOR_OF(layer)) + "." +
+                        std::to_string(D3DX_VERSION_PATCH_OF(layer));
   out["setupCfg"] = report.setupRead ? ChoiceJson(report.choice) : json(nullptr);
   const SetupResolution& resolution = report.resolution;
   if (report.resolved) {
