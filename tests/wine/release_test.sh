@@ -157,14 +157,38 @@ build_samples() {
   local folder=$1 preset=$2 routes=$root/routes-$1 consumer=$root/consumer-$1 arch
   local package=$top/$folder/lib/cmake/D3DXSetup
   [ -f "$package/toolchain-$preset.cmake" ] || { fail "no toolchain-$preset.cmake in $folder's package"; return; }
+  # The team's builds run beside the routes: each is a small project that
+  # leaves most of the machine's cores idle.
+  arch=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR \(.*\))$/\1/p' "$package/toolchain-$preset.cmake")
+  local team=$root/team-$folder
+  mkdir -p "$team"
+  cat >"$team/toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $arch)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TOOLCHAIN
+  (cmake -S "$top/samples/consumer" -B "$team/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
+    cmake --build "$team/build") >"$team.log" 2>&1 &
+  local team_build=$!
+  cmake -S "$top/samples/consumer" -B "$team/bare" -G Ninja -DCMAKE_C_COMPILER="$arch-w64-mingw32-gcc-posix" \
+    -DCMAKE_CXX_COMPILER="$arch-w64-mingw32-g++-posix" -DD3DXSetup_DIR="$package" >"$team-bare.log" 2>&1 &
+  local bare_configure=$!
+
   cp -r "$top/samples" "$routes"
-  run_route cmake "$routes/consumer" "$folder" && ln -s "$routes/consumer/build" "$consumer" || return
+  run_route cmake "$routes/consumer" "$folder" && ln -s "$routes/consumer/build" "$consumer"
   [ -f "$consumer/setup-check.exe" ] && [ -f "$consumer/game_demo/game-demo.exe" ] ||
     fail "the samples built no setup-check.exe and game-demo.exe"
   [ -f "$consumer/c-game-dll.exe" ] || fail "the samples built no c-game-dll.exe (the game in C through the package)"
   cmp -s "$consumer/d3dx.dll" "$top/$folder/bin/d3dx.dll" || fail "the build put no d3dx.dll beside c-game-dll.exe"
   [ ! -e "$consumer/game_demo/d3dx.dll" ] || fail "d3dx.dll was put beside game-demo.exe, which links the static layer"
-  arch=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR \(.*\))$/\1/p' "$package/toolchain-$preset.cmake")
   grep -q 'VALUE "CompanyName", "D3DX sample games"' <("$arch-w64-mingw32-windres" -i \
     "$consumer/game_demo/game-demo.exe" -O rc 2>/dev/null) || fail "game-demo.exe names no company"
 
@@ -182,29 +206,11 @@ build_samples() {
     echo "  SKIPPED: the clang route for $arch: $WINE_SKIP_REASON"
   fi
 
-  local team=$root/team-$folder
-  mkdir -p "$team"
-  cat >"$team/toolchain.cmake" <<TOOLCHAIN
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR $arch)
-set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-TOOLCHAIN
-  cmake -S "$top/samples/consumer" -B "$team/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" >"$team.log" 2>&1 &&
-    cmake --build "$team/build" >>"$team.log" 2>&1 ||
+  wait "$team_build" ||
     fail "the samples do not build with a team's strict toolchain and D3DXSetup_DIR: $(tail -n 20 "$team.log")"
   [ -f "$team/build/d3dx.dll" ] && [ -f "$team/build/game_demo/game-demo.exe" ] ||
     fail "the team's build made no game-demo.exe or put no d3dx.dll beside c-game-dll.exe"
-
-  if cmake -S "$top/samples/consumer" -B "$team/bare" -G Ninja -DCMAKE_C_COMPILER="$arch-w64-mingw32-gcc-posix" \
-    -DCMAKE_CXX_COMPILER="$arch-w64-mingw32-g++-posix" -DD3DXSetup_DIR="$package" >"$team-bare.log" 2>&1; then
+  if wait "$bare_configure"; then
     fail "configured without a toolchain file, the samples would build without their manifests"
   else
     grep -q "configure with a" "$team-bare.log" ||
