@@ -174,9 +174,20 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 TOOLCHAIN
+  # The team's game finds the package in its top folder and is made in a
+  # folder below, where the package's copy of d3dx.dll is a target of its own.
+  mkdir -p "$team/game/src"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(team_game LANGUAGES C)' \
+    'find_package(D3DXSetup CONFIG REQUIRED)' 'add_subdirectory(src)' >"$team/game/CMakeLists.txt"
+  printf '%s\n' "file(GLOB sources \"$top/samples/c_game/c_game_*.c\")" 'add_executable(team-game ${sources})' \
+    'target_link_libraries(team-game PRIVATE D3DXSetup::d3dx_dll ddraw dxguid user32 gdi32)' \
+    >"$team/game/src/CMakeLists.txt"
   (cmake -S "$top/samples/consumer" -B "$team/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
-    cmake --build "$team/build") >"$team.log" 2>&1 &
+    cmake --build "$team/build" &&
+    cmake -S "$team/game" -B "$team/game-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
+    cmake --build "$team/game-build") >"$team.log" 2>&1 &
   local team_build=$!
   cmake -S "$top/samples/consumer" -B "$team/bare" -G Ninja -DCMAKE_C_COMPILER="$arch-w64-mingw32-gcc-posix" \
     -DCMAKE_CXX_COMPILER="$arch-w64-mingw32-g++-posix" -DD3DXSetup_DIR="$package" >"$team-bare.log" 2>&1 &
@@ -210,10 +221,13 @@ TOOLCHAIN
     fail "the samples do not build with a team's strict toolchain and D3DXSetup_DIR: $(tail -n 20 "$team.log")"
   [ -f "$team/build/d3dx.dll" ] && [ -f "$team/build/game_demo/game-demo.exe" ] ||
     fail "the team's build made no game-demo.exe or put no d3dx.dll beside c-game-dll.exe"
+  cmp -s "$team/game-build/src/d3dx.dll" "$top/$folder/bin/d3dx.dll" ||
+    fail "the team's game, made in a folder below find_package's, has no d3dx.dll beside it"
   if wait "$bare_configure"; then
     fail "configured without a toolchain file, the samples would build without their manifests"
   else
-    grep -q "configure with a" "$team-bare.log" ||
+    # CMake wraps the message.
+    tr -s " \n" "  " <"$team-bare.log" | grep -q "configure with a toolchain file" ||
       fail "configured without a toolchain file, the samples stop for another reason: $(tail -n 10 "$team-bare.log")"
   fi
 }
