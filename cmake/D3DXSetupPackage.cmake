@@ -65,6 +65,22 @@ install(FILES ${D3DU_GENERATED_INCLUDE_DIR}/enum/d3dx_version.h
 
 set(d3dx_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/D3DXSetup)
 install(EXPORT D3DXSetupTargets NAMESPACE D3DXSetup:: DESTINATION ${d3dx_package_dir})
+# On Windows the toolchain file of the build's bitness comes along, so that a
+# game's cross build needs nothing but the package and the compilers.
+set(d3dx_package_toolchain "")
+set(d3dx_package_toolchain_name "")
+set(d3dx_package_for_windows FALSE)
+if(WIN32)
+  set(d3dx_package_for_windows TRUE)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(d3dx_package_toolchain_name toolchain-mingw64.cmake)
+  else()
+    set(d3dx_package_toolchain_name toolchain-mingw32.cmake)
+  endif()
+  set(d3dx_package_toolchain ${CMAKE_CURRENT_LIST_DIR}/${d3dx_package_toolchain_name})
+  list(APPEND d3dx_package_toolchain ${CMAKE_CURRENT_LIST_DIR}/mingw_find_roots.cmake
+       ${CMAKE_CURRENT_LIST_DIR}/D3DXRuntimeDll.cmake)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/D3DXSetupConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
                               INSTALL_DESTINATION ${d3dx_package_dir})
@@ -75,5 +91,6 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVers
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/D3DXWindowsProgram.cmake
+              ${d3dx_package_toolchain}
         DESTINATION ${d3dx_package_dir})
 install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/windows DESTINATION ${d3dx_package_dir})

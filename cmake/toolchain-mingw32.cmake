@@ -1,4 +1,6 @@
-# Windows i686 cross build with Debian's MinGW-w64 compilers.
+# Windows i686 cross build with Debian's MinGW-w64 compilers: the
+# mingw32 preset's, and the one a game's project takes
+# (-DCMAKE_TOOLCHAIN_FILE=...; the package ships it in lib/cmake/D3DXSetup/).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 # The posix-threads variant: the win32 one has no std::mutex, which
@@ -6,8 +8,5 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw_find_roots.cmake)
+mingw_find_roots(/usr/i686-w64-mingw32)

@@ -26,12 +26,9 @@ fi
 toolchain=()
 case $preset in
   mingw64|mingw32)
-    # The toolchain searches packages under its root only; the package's
-    # prefix is added to the roots, so the prefix is found where it lies.
-    mkdir -p "$consumer"
-    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH "%s")\n' \
-      "$root/cmake/toolchain-$preset.cmake" "$package" > "$consumer/toolchain.cmake"
-    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/$consumer/toolchain.cmake")
+    # The toolchain searches packages under its root only, to which it adds
+    # the folders of CMAKE_PREFIX_PATH: the package is found where it lies.
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$preset.cmake")
     ;;
 esac
 

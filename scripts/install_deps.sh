@@ -49,6 +49,8 @@ wine_packages=(
   # Wine's own dialog fonts: without them a dialog is drawn wider, in a
   # substitute font, and the caption's close glyph as the letter "r".
   fonts-wine
+  # The release test signs a copy of the programs as a game would.
+  osslsigncode
 )
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.

@@ -12,6 +12,8 @@
 #                (bin/: the programs; lib/: the libraries, the CMake package)
 #   include/     the headers, once: both installs must hold the same
 #   docs/, samples/   the few files listed below
+#   LICENSE, CHANGELOG.md, README.txt (docs/release-readme.txt, in CR LF)
+#   SHA256SUMS   the sums of every other file of the folder
 # The same commit gives the same bytes (scripts/release_repro_test.sh): the
 # builds leave no folder's path and no link time in their files
 # (cmake/ReproducibleBuild.cmake), and the archive's entries come in a fixed
@@ -108,6 +110,9 @@ done
 for file in "${samples[@]}"; do
   install -D -m 644 "$file" "$stage/samples/${file#tests/}"
 done
+install -m 644 LICENSE CHANGELOG.md "$stage/"
+# A player's or a team's Notepad reads it, whichever Windows.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/release-readme.txt >"$stage/README.txt"
 
 # What must never ship: a capability cache, a test program, the path of a
 # folder on this machine.
@@ -120,6 +125,10 @@ if grep -rlF -e "$root" -e "$out" -e "$work" "$stage"; then
   exit 1
 fi
 
+# The sums of the unpacked files, so that a copy passed on without the zip
+# is checked too.
+(cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | xargs -d '\n' sha256sum) >"$work/files.sums"
+mv "$work/files.sums" "$stage/SHA256SUMS"
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 find "$stage" -exec touch -h -d "@$epoch" {} +

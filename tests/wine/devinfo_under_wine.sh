@@ -15,6 +15,10 @@
 #    that a setup.cfg made from the report still matches; --report writes a
 #    file with the version, Windows's and Wine's versions, the explanation,
 #    d3dx.dat and setup.cfg, naming no path of the test's HOME;
+#  - started as a double click starts it (a console of its own, by
+#    setup_driver.exe), it writes devinfo-report.txt beside itself and says
+#    so in a message box; where it cannot write there, into the player's
+#    documents folder;
 #  - a d3dx.dat that is a link to a stranger's file is replaced, the file
 #    left as it was; a link to a cache is used through the link; a FIFO under
 #    the name is passed over without waiting;
@@ -23,7 +27,8 @@
 #
 #   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
 #
-# WINDOWS_BUILD holds tools/devinfo/devinfo.exe and tools/d3dx-view.exe
+# WINDOWS_BUILD holds tools/devinfo/devinfo.exe, tools/d3dx-view.exe and
+# tests/wine/setup_driver.exe
 # (either architecture), LINUX_BUILD tools/d3dx-view. Exit 0 also when the
 # machine cannot run the build's programs under Wine: the reason is printed
 # and the test counts as skipped.
@@ -237,6 +242,50 @@ if [ "$status" -eq 1 ] && grep -q 'cannot write the report' "$work/report_err.tx
 else
   fail "--report into a missing folder exits $status: $(cat "$work/report_err.txt")"
 fi
+
+# --- A player's double click: no arguments, a console of its own. The
+# driver reads the message box back and answers it.
+driver=$1/tests/wine/setup_driver.exe
+clicked=$work/clicked
+mkdir -p "$clicked"
+cp "$devinfo" "$driver" "$clicked/"
+# double_click WHAT: devinfo.exe started from $clicked; the box's text in
+# $box, the report's Unix path in $player_report.
+double_click() {
+  local status=0 transcript=$work/clicked.transcript
+  (cd "$clicked" && wine_run "$work" setup_driver.exe devinfo.exe launch await await) >"$transcript" \
+    2>"$work/clicked_err.txt" || status=$?
+  # The box's text spans lines.
+  box=$(tr -d '\r' <"$transcript" | tr '\n' ' ' | sed -n 's/^MessageBox "Device report": \(.*\) exited [0-9]* $/\1/p')
+  player_report=
+  local windows_path
+  windows_path=$(sed -n 's/^The report is saved as *\([A-Za-z]:\\.*devinfo-report\.txt\) *Please send .*/\1/p' <<<"$box")
+  if [ -n "$windows_path" ]; then
+    # Wine's Z: is the Unix root, C: the prefix's drive_c.
+    case ${windows_path:0:1} in
+      [Zz]) player_report=/${windows_path:3} ;;
+      *) player_report=$work/prefix/drive_c/${windows_path:3} ;;
+    esac
+    player_report=${player_report//\\//}
+  fi
+  if [ "$status" -eq 0 ] && [ "$(tr -d '\r' <"$transcript" | tail -n1)" = "exited 0" ] && [ -n "$player_report" ] &&
+    tr -d '\r' <"$player_report" | head -n1 | grep -qE '^devinfo [0-9.]+ report$'; then
+    pass "double-clicked, $1"
+  else
+    fail "double-clicked, $1: exit $status, box '$box', $(cat "$transcript" "$work/clicked_err.txt" | head -n 8)"
+  fi
+}
+double_click "devinfo.exe writes its report beside itself and says where"
+[ "$player_report" -ef "$clicked/devinfo-report.txt" ] || fail "the double-clicked report is not beside devinfo.exe: $box"
+# A folder under the report's name: the program's folder takes no report.
+rm -f "$clicked/devinfo-report.txt"
+mkdir "$clicked/devinfo-report.txt"
+double_click "devinfo.exe that cannot write beside itself writes into the documents folder"
+case $player_report in
+  "$work"/*/Documents/devinfo-report.txt) pass "the second report is in the player's documents" ;;
+  *) fail "the second report is not in the player's documents: $player_report ($box)" ;;
+esac
+[ -z "$(ls -A "$clicked/devinfo-report.txt")" ] || fail "the folder under the report's name was written into"
 
 # --- Hostile things under the cache's name: never written through.
 if [ -f "$work/d3dx.dat.first" ]; then

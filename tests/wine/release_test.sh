@@ -26,7 +26,7 @@ declare -A driver_tree=([x86_64]=${2:-$repository/build/mingw64} [i686]=${3:-$re
 
 source "$repository/scripts/wine/wine_env.sh"
 source "$repository/tests/wine/setup_case.sh"
-for tool in unzip jq sha256sum; do
+for tool in unzip jq sha256sum openssl osslsigncode; do
   command -v "$tool" >/dev/null || { echo "release test: $tool is missing (scripts/install_deps.sh)" >&2; exit 1; }
 done
 
@@ -100,62 +100,159 @@ contents() {
   local named
   named=$(grep -rlF -e "$repository" -e "$release" "$top")
   [ -z "$named" ] || fail "these files name a folder of the build machine: $named"
+  shipping_files
 }
 
-# samples/consumer built with MinGW for bitness $1 (x64 or x86, compilers
-# of $2) against the package of that folder alone, in $root/consumer-$1.
+# What a team needs to ship the archive's files at all: the licence, the
+# changes, the read-me, sums of the unpacked files, and setup.exe's icon.
+shipping_files() {
+  cmp -s "$top/LICENSE" "$repository/LICENSE" && grep -q "^This software is provided 'as-is'" "$top/LICENSE" ||
+    fail "LICENSE is missing or not the project's zlib licence"
+  grep -qx '## 1.0.0' "$top/CHANGELOG.md" 2>/dev/null || fail "CHANGELOG.md has no 1.0.0 section"
+  local version=${top##*/d3dx-setup-}
+  grep -q "^D3DX Setup $version for Windows"$'\r'"$" "$top/README.txt" 2>/dev/null &&
+    grep -q 'docs/shipping.md' "$top/README.txt" || fail "README.txt does not name version $version and docs/shipping.md in CR LF lines"
+  local listed present
+  listed=$(sed 's/^[0-9a-f]\{64\}  //' "$top/SHA256SUMS" 2>/dev/null)
+  present=$(cd "$top" && find . -type f ! -path ./SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)
+  [ -n "$listed" ] && [ "$listed" = "$present" ] || fail "SHA256SUMS does not list exactly the archive's other files"
+  (cd "$top" && sha256sum --quiet -c SHA256SUMS) >/dev/null 2>&1 || fail "the unpacked files do not match SHA256SUMS"
+  # The icon group holds the logo at 16, 32, 48 and 256 (0) pixels, and the
+  # version information says who made the program.
+  local folder windres resources size
+  for folder in x64:x86_64 x86:i686; do
+    windres=${folder#*:}-w64-mingw32-windres
+    resources=$("$windres" -i "$top/${folder%%:*}/bin/setup.exe" -O rc 2>/dev/null)
+    for size in '\020\020' '\040\040' '\060\060' '\000\000'; do
+      grep -qF "\"$size\\000\\000\", 1, 32," <<<"$resources" || fail "${folder%%:*}/bin/setup.exe has no 32-bit icon of size $size"
+    done
+    grep -q 'VALUE "LegalCopyright", "Copyright (c) 2026 The D3DX Setup authors, zlib licence"' <<<"$resources" ||
+      fail "${folder%%:*}/bin/setup.exe names no copyright"
+  done
+}
+
+# Route $1 of the archive's docs/shipping.md ("<!-- route: NAME -->" and
+# the sh block after it), run in folder $2 for bitness $3 (x64 or x86) after
+# the bitness block, with D3DX the unpacked archive; its output in $2.log.
+run_route() {
+  local name=$1 dir=$2 folder=$3 guide=$top/docs/shipping.md bitness route
+  # shellcheck disable=SC2016
+  local extract='$0 == "<!-- route: " name " -->" { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }'
+  bitness=$(awk -v name=bitness "$extract" "$guide" | grep -vE '^(D3DX|FOLDER)=')
+  route=$(awk -v name="$name" "$extract" "$guide")
+  [ -n "$bitness" ] && [ -n "$route" ] || { fail "docs/shipping.md has no route $name"; return 1; }
+  (cd "$dir" && D3DX=$top FOLDER=$folder bash -euo pipefail -c "$bitness"$'\n'"$route") >"$dir.log" 2>&1 ||
+    { fail "route $name ($folder) fails: $(tail -n 20 "$dir.log")"; return 1; }
+}
+
+# The archive's samples built for bitness $1 (x64 or x86, the package's
+# toolchain $2) by every route of docs/shipping.md, in $root/routes-$1; the
+# CMake route's build is $root/consumer-$1. Then by a team's own toolchain
+# that searches only the compiler's root, with D3DXSetup_DIR; and,
+# configured with no toolchain file at all, stopped with a message rather
+# than built without manifests.
 build_samples() {
-  local folder=$1 preset=$2 consumer=$root/consumer-$1
-  [ -d "$top/$folder/lib/cmake/D3DXSetup" ] || { fail "no CMake package in $folder"; return; }
-  # The toolchain searches packages under its root only: the unpacked
-  # prefix joins the roots.
-  mkdir -p "$consumer"
-  printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH "%s")\n' \
-    "$repository/cmake/toolchain-$preset.cmake" "$top/$folder" >"$consumer/toolchain.cmake"
-  cmake -S "$top/samples/consumer" -B "$consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$top/$folder" -DCMAKE_TOOLCHAIN_FILE="$consumer/toolchain.cmake" \
-    >"$consumer.log" 2>&1 && cmake --build "$consumer" >>"$consumer.log" 2>&1 ||
-    { fail "the samples do not build against $folder/: $(tail -n 20 "$consumer.log")"; return; }
+  local folder=$1 preset=$2 routes=$root/routes-$1 consumer=$root/consumer-$1 arch
+  local package=$top/$folder/lib/cmake/D3DXSetup
+  [ -f "$package/toolchain-$preset.cmake" ] || { fail "no toolchain-$preset.cmake in $folder's package"; return; }
+  # The team's builds run beside the routes: each is a small project that
+  # leaves most of the machine's cores idle.
+  arch=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR \(.*\))$/\1/p' "$package/toolchain-$preset.cmake")
+  local team=$root/team-$folder
+  mkdir -p "$team"
+  cat >"$team/toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $arch)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TOOLCHAIN
+  # The team's game finds the package in its top folder and is made in a
+  # folder below, where the package's copy of d3dx.dll is a target of its own.
+  mkdir -p "$team/game/src"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(team_game LANGUAGES C)' \
+    'find_package(D3DXSetup CONFIG REQUIRED)' 'add_subdirectory(src)' >"$team/game/CMakeLists.txt"
+  printf '%s\n' "file(GLOB sources \"$top/samples/c_game/c_game_*.c\")" 'add_executable(team-game ${sources})' \
+    'target_link_libraries(team-game PRIVATE D3DXSetup::d3dx_dll ddraw dxguid user32 gdi32)' \
+    >"$team/game/src/CMakeLists.txt"
+  (cmake -S "$top/samples/consumer" -B "$team/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
+    cmake --build "$team/build" &&
+    cmake -S "$team/game" -B "$team/game-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
+    cmake --build "$team/game-build") >"$team.log" 2>&1 &
+  local team_build=$!
+  cmake -S "$top/samples/consumer" -B "$team/bare" -G Ninja -DCMAKE_C_COMPILER="$arch-w64-mingw32-gcc-posix" \
+    -DCMAKE_CXX_COMPILER="$arch-w64-mingw32-g++-posix" -DD3DXSetup_DIR="$package" >"$team-bare.log" 2>&1 &
+  local bare_configure=$!
+
+  cp -r "$top/samples" "$routes"
+  run_route cmake "$routes/consumer" "$folder" && ln -s "$routes/consumer/build" "$consumer"
   [ -f "$consumer/setup-check.exe" ] && [ -f "$consumer/game_demo/game-demo.exe" ] ||
     fail "the samples built no setup-check.exe and game-demo.exe"
   [ -f "$consumer/c-game-dll.exe" ] || fail "the samples built no c-game-dll.exe (the game in C through the package)"
-  build_c_game_msvc "$folder"
+  cmp -s "$consumer/d3dx.dll" "$top/$folder/bin/d3dx.dll" || fail "the build put no d3dx.dll beside c-game-dll.exe"
+  [ ! -e "$consumer/game_demo/d3dx.dll" ] || fail "d3dx.dll was put beside game-demo.exe, which links the static layer"
+  grep -q 'VALUE "CompanyName", "D3DX sample games"' <("$arch-w64-mingw32-windres" -i \
+    "$consumer/game_demo/game-demo.exe" -O rc 2>/dev/null) || fail "game-demo.exe names no company"
+
+  run_route mingw-cpp-static "$routes/consumer" "$folder"
+  run_route mingw-c-dll "$routes/c_game" "$folder"
+  local wine_lib=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+  [ "$folder" = x64 ] || wine_lib=/usr/lib/i386-linux-gnu/wine/i386-windows
+  if [ -f "$wine_lib/libmsvcrt.a" ]; then
+    run_route clang-msvc "$routes/c_game" "$folder"
+  elif wine_can_run "$arch"; then
+    fail "Wine's $arch import libraries are missing ($wine_lib; Debian package libwine-dev)"
+  else
+    # They come with libwine-dev:i386, which only a machine that runs
+    # 32-bit programs gets.
+    echo "  SKIPPED: the clang route for $arch: $WINE_SKIP_REASON"
+  fi
+
+  wait "$team_build" ||
+    fail "the samples do not build with a team's strict toolchain and D3DXSetup_DIR: $(tail -n 20 "$team.log")"
+  [ -f "$team/build/d3dx.dll" ] && [ -f "$team/build/game_demo/game-demo.exe" ] ||
+    fail "the team's build made no game-demo.exe or put no d3dx.dll beside c-game-dll.exe"
+  cmp -s "$team/game-build/src/d3dx.dll" "$top/$folder/bin/d3dx.dll" ||
+    fail "the team's game, made in a folder below find_package's, has no d3dx.dll beside it"
+  if wait "$bare_configure"; then
+    fail "configured without a toolchain file, the samples would build without their manifests"
+  else
+    # CMake wraps the message.
+    tr -s " \n" "  " <"$team-bare.log" | grep -q "configure with a toolchain file" ||
+      fail "configured without a toolchain file, the samples stop for another reason: $(tail -n 10 "$team-bare.log")"
+  fi
 }
 
-# samples/c_game built by clang for the Microsoft ABI against Wine's Windows
-# headers, linked by lld-link against the archive's d3dx.lib of bitness $1,
-# as $root/consumer-$1/c-game-msvc.exe.
-build_c_game_msvc() {
-  local folder=$1 target libs arch extra=() out=$root/consumer-$1/c-game-msvc.exe
-  case $folder in
-    x64) target=x86_64-pc-windows-msvc libs=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows arch=x86_64 ;;
-    x86) target=i686-pc-windows-msvc libs=/usr/lib/i386-linux-gnu/wine/i386-windows arch=i686
-      extra=(/safeseh:no) ;;
-  esac
-  if [ ! -f "$libs/libmsvcrt.a" ]; then
-    # Wine's i686 import libraries come with libwine-dev:i386, which only a
-    # machine that runs 32-bit programs gets.
-    if wine_can_run "$arch"; then
-      fail "Wine's $target import libraries are missing ($libs; Debian package libwine-dev)"
-    else
-      echo "  SKIPPED: the game in C for $target: $WINE_SKIP_REASON"
-    fi
-    return
+# Signs copies of the files $3... (the archive's, which stay unsigned) into
+# folder $2 with a throwaway certificate made in folder $1, as a game signs
+# what it ships (docs/shipping.md), and checks each signature.
+sign_copies() {
+  local keys=$1 out=$2 file
+  shift 2
+  mkdir -p "$keys" "$out"
+  if [ ! -f "$keys/cert.pem" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
+      -subj "/CN=D3DX release test" >"$keys/openssl.log" 2>&1 ||
+      { fail "openssl makes no certificate: $(tail -n 3 "$keys/openssl.log")"; return 1; }
   fi
-  local objects=() source object
-  mkdir -p "$root/msvc-$folder"
-  for source in "$top/samples/c_game"/c_game_*.c; do
-    object=$root/msvc-$folder/$(basename "$source" .c).obj
-    clang-19 --target="$target" -std=c99 -O2 -Wall -Wextra -Werror -nostdlibinc \
-      -isystem /usr/include/wine/wine/msvcrt -isystem /usr/include/wine/wine/windows -D_MSVCR_VER=0 \
-      -DD3DX_DLL -I"$top/include/d3dx" -c "$source" -o "$object" 2>>"$root/msvc-$folder.log" ||
-      { fail "clang ($target) cannot compile $(basename "$source"): $(tail -n 5 "$root/msvc-$folder.log")"; return; }
-    objects+=("$object")
+  for file in "$@"; do
+    if osslsigncode extract-signature -in "$file" -out "$keys/unexpected.sig" >/dev/null 2>&1; then
+      fail "${file#"$top"/} is signed; the release ships unsigned files"
+    fi
+    osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -h sha256 -n "D3DX release test" \
+      -in "$file" -out "$out/${file##*/}" >"$keys/sign.log" 2>&1 &&
+      osslsigncode verify -CAfile "$keys/cert.pem" -in "$out/${file##*/}" >>"$keys/sign.log" 2>&1 ||
+      { fail "${file##*/} cannot be signed and verified: $(tail -n 3 "$keys/sign.log")"; return 1; }
   done
-  lld-link-19 /nologo /out:"$out" /entry:mainCRTStartup /subsystem:console /nodefaultlib "${extra[@]}" \
-    "${objects[@]}" "$top/$folder/lib/d3dx.lib" "$libs"/{libmsvcrt,libwinecrt0,libkernel32,libuser32}.a \
-    "$libs"/{libgdi32,libddraw,libdxguid}.a >>"$root/msvc-$folder.log" 2>&1 ||
-    fail "lld-link ($target) cannot link c-game-msvc.exe: $(tail -n 5 "$root/msvc-$folder.log")"
 }
 
 # Under Wine, in a game folder holding the archive's setup.exe and the
@@ -175,14 +272,24 @@ run_as_shipped() {
   case_dir=$root/wine-$folder
   work=$case_dir/game
   mkdir -p "$work"
-  cp "$top/$folder/bin/setup.exe" "$build/tests/wine/setup_driver.exe" "$consumer/setup-check.exe" \
-    "$consumer/game_demo/game-demo.exe" "$top/$folder/bin/d3dx.dll" "$consumer/c-game-dll.exe" "$work/"
-  local games=(c-game-dll.exe)
-  if [ -f "$consumer/c-game-msvc.exe" ]; then
-    cp "$consumer/c-game-msvc.exe" "$work/"
+  sign_copies "$root/keys" "$case_dir/signed" "$top/$folder/bin/setup.exe" "$top/$folder/bin/d3dx.dll" || return
+  cp "$case_dir/signed/setup.exe" "$case_dir/signed/d3dx.dll" "$build/tests/wine/setup_driver.exe" \
+    "$consumer/setup-check.exe" "$consumer/game_demo/game-demo.exe" "$consumer/c-game-dll.exe" "$work/"
+  cp "$root/routes-$folder/consumer/setup-check.exe" "$work/setup-check-static.exe"
+  cp "$root/routes-$folder/c_game/c-game.exe" "$work/"
+  local games=(c-game-dll.exe c-game.exe)
+  if [ -f "$root/routes-$folder/c_game/c-game-msvc.exe" ]; then
+    cp "$root/routes-$folder/c_game/c-game-msvc.exe" "$work/"
     games+=(c-game-msvc.exe)
   fi
   wine_prefix_create "$case_dir" && measure_devices || return
+
+  # The game in C starts from its build folder, where the build put d3dx.dll.
+  local status=0
+  (cd "$consumer" && wine_run "$case_dir" c-game-dll.exe --list) >"$case_dir/build-folder.json" \
+    2>"$case_dir/stderr" || status=$?
+  [ "$status" = 0 ] && jq -e --slurpfile info "$case_dir/devinfo.json" '.count > 0 and .count == $info[0].count' "$case_dir/build-folder.json" >/dev/null 2>&1 ||
+    fail "c-game-dll.exe does not start from its build folder (exit $status): $(grep -v 'X connection' "$case_dir/stderr" | head -n 5)"
 
   local handle name mode_line mode index
   handle=$(hardware_handle_at 0)
@@ -198,12 +305,15 @@ run_as_shipped() {
   [ "$(tail -n1 "$case_dir/transcript")" = "exited 0" ] && [ -f "$work/setup.cfg" ] ||
     { fail "setup.exe did not save the choice: $(cat "$case_dir/transcript")"; return; }
 
-  local output status=0 line
-  output=$(run_in_case setup-check.exe) || status=$?
-  [ "$status" = 0 ] || fail "setup-check.exe exited $status: $output $(cat "$case_dir/stderr")"
-  for line in "device: [$handle] $name: found by name and handle" "mode: $mode: offered at index $index" \
-    "sound: Primary Sound Driver: found, the default device"; do
-    grep -qxF -- "$line" <<<"$output" || fail "setup-check.exe did not print \"$line\": $output"
+  local output line check
+  for check in setup-check.exe setup-check-static.exe; do
+    status=0
+    output=$(run_in_case "$check") || status=$?
+    [ "$status" = 0 ] || fail "$check exited $status: $output $(cat "$case_dir/stderr")"
+    for line in "device: [$handle] $name: found by name and handle" "mode: $mode: offered at index $index" \
+      "sound: Primary Sound Driver: found, the default device"; do
+      grep -qxF -- "$line" <<<"$output" || fail "$check did not print \"$line\": $output"
+    done
   done
 
   status=0

@@ -10,6 +10,11 @@
 //   start                  start PROGRAM in the current folder, wait for its dialog
 //   program PATH           the next start runs PATH in place of PROGRAM
 //   save NAME              move setup.cfg of the current folder to NAME
+//   launch                 start PROGRAM in the current folder as Explorer starts a
+//                          console program on a double click (a console of its own),
+//                          without waiting for a dialog
+//   await                  report the message box the program raises (answered OK)
+//                          or its exit, whichever comes first
 //   list driver|mode|sound print each entry as POSITION<tab>TEXT
 //   select LIST POSITION   pick the entry at POSITION, as the list would
 //   pick LIST TEXT         pick the entry that shows TEXT
@@ -145,21 +150,7 @@ class SetupProgram {
   }
 
   void Start() {
-    if (Running()) Fail("start: the program is still running");
-    if (process_ != nullptr) CloseHandle(process_);
-    process_ = nullptr;
-    dialog_ = nullptr;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    std::string commandLine = "\"" + path_ + "\"";
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-      Fail("start: cannot start " + path_ + " (error " + std::to_string(GetLastError()) + ")");
-    }
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
-    processId_ = info.dwProcessId;
+    Spawn("start", 0);
     // The dialog is shown only after its lists are filled, so a visible
     // window is one that is ready for the player.
     dialog_ = WaitFor(kStartTimeoutMs, [this] {
@@ -174,6 +165,8 @@ class SetupProgram {
     });
     if (dialog_ == nullptr) Fail("start: no visible Setup dialog");
   }
+
+  void Launch() { Spawn("launch", CREATE_NEW_CONSOLE); }
 
   HWND Dialog() const {
     if (dialog_ == nullptr || !Running()) Fail("the program is not running");
@@ -530,6 +523,24 @@ class SetupProgram {
   }
 
  private:
+  void Spawn(const char* verb, DWORD flags) {
+    if (Running()) Fail(std::string(verb) + ": the program is still running");
+    if (process_ != nullptr) CloseHandle(process_);
+    process_ = nullptr;
+    dialog_ = nullptr;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    std::string commandLine = "\"" + path_ + "\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                        &startup, &info)) {
+      Fail(std::string(verb) + ": cannot start " + path_ + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    processId_ = info.dwProcessId;
+  }
+
   template <typename Probe>
   HWND WaitFor(DWORD timeoutMs, Probe probe) {
     const DWORD start = GetTickCount();
@@ -629,6 +640,10 @@ void Run(SetupProgram& program, const std::string& command) {
   const size_t arguments = words.size() - (words.empty() ? 0 : 1);
   if (verb == "start" && arguments == 0) {
     program.Start();
+  } else if (verb == "launch" && arguments == 0) {
+    program.Launch();
+  } else if (verb == "await" && arguments == 0) {
+    program.AwaitReaction();
   } else if (verb == "list" && arguments == 1) {
     program.List(words[1]);
   } else if (verb == "select" && arguments == 2) {

@@ -34,6 +34,22 @@ std::string HostPlatform();
 // The working folder, where setup.cfg is looked for; empty when unknown.
 std::string WorkingFolder();
 
+// Whether a player started the program by a double click: a console made
+// for it alone (or none at all) and nothing redirecting its output. A
+// command prompt, a script and a test all share or redirect theirs. Never
+// on Linux.
+bool StartedWithoutConsole();
+
+// The folders for a report made without a console, best first: the
+// program's own folder, then the player's documents folder. A folder whose
+// name the platform's ANSI text cannot hold is left out.
+std::vector<std::string> ReportFolders();
+
+// Shows the player `text` under `caption` and waits until they close it: a
+// message box on Windows (its console, which only it used, closed first),
+// standard error on Linux.
+void ShowPlayerMessage(const std::string& caption, const std::string& text, bool isError);
+
 }  // namespace devinfo
 
 #endif  // TOOLS_DEVINFO_DEVINFO_HOST_H_

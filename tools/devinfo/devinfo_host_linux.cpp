@@ -1,5 +1,6 @@
 // On Linux the layer runs over the simulated machine and the file
 // substitute; the options are those of every Linux host of ours.
+#include <cstdio>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +71,15 @@ std::string WorkingFolder() {
     if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// A Linux program is always started from a shell, which shows its output.
+bool StartedWithoutConsole() { return false; }
+
+std::vector<std::string> ReportFolders() { return {}; }
+
+void ShowPlayerMessage(const std::string& caption, const std::string& text, bool /*isError*/) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 }  // namespace devinfo

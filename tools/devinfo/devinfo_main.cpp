@@ -31,6 +31,9 @@ constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
 
+constexpr char kPlayerReportName[] = "devinfo-report.txt";
+constexpr char kPlayerMessageCaption[] = "Device report";
+
 // The viewer reads through the standard library, which on Linux knows no
 // backslash as a separator.
 std::string ViewerPath(std::string path) {
@@ -101,6 +104,25 @@ int ReportBranding(const devinfo::Options& options) {
   return shown.problems.empty() ? kExitReported : kExitRefused;
 }
 
+// A player's double click: the report goes into a file of the first folder
+// that takes it, and a message box says where (or why nowhere).
+int ReportForPlayer() {
+  const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
+  const std::string text = BugReport(report, devinfo::CheckSetupFile());
+  std::string error = "no folder to write it into";
+  for (const std::string& folder : devinfo::ReportFolders()) {
+    const std::string file = folder + "\\" + kPlayerReportName;
+    if (devinfo::WriteBugReport(file, text, &error)) {
+      devinfo::ShowPlayerMessage(kPlayerMessageCaption,
+                                 "The report is saved as\n" + file + "\n\nPlease send this file to the game's support.",
+                                 false);
+      return kExitReported;
+    }
+  }
+  devinfo::ShowPlayerMessage(kPlayerMessageCaption, "The report could not be saved: " + error, true);
+  return kExitOutputFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +146,8 @@ int main(int argc, char** argv) {
                  badOptions ? "(devinfo --help lists the options)\n" : "");
     return kExitUsage;
   }
+
+  if (argc == 1 && devinfo::StartedWithoutConsole()) return ReportForPlayer();
 
   const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
   const bool explain = options.explain || !options.reportFile.empty();
