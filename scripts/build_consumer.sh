@@ -3,7 +3,9 @@
 # the consumer project (tests/consumer) against that package alone into
 # build/consumer-PRESET, with the preset's toolchain. For a native preset it
 # then has the setup program write a setup.cfg and checks what setup-check
-# makes of it; the Windows setup-check is run under Wine elsewhere.
+# makes of it; the Windows setup-check is run under Wine elsewhere. For a
+# Windows preset it then compiles the code blocks of the shipped guides
+# against the package (tests/doc_snippets).
 #
 #   scripts/build_consumer.sh dev|asan|release|mingw64|mingw32
 set -euo pipefail
@@ -48,7 +50,22 @@ cmake -S tests/consumer -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$package" \
 cmake --build "$consumer"
 
 case $preset in
-  mingw64|mingw32) exit 0 ;;
+  mingw64|mingw32)
+    # The code of the guides the release ships and of README, compiled against the same
+    # package; the snippets are Windows code (windows, DirectDraw calls the
+    # substitute platform leaves out), so only the Windows presets have them.
+    echo "== $preset: the shipped guides' code against the package"
+    snippets=$consumer/doc-snippets
+    rm -rf "$snippets"
+    mapfile -t guides < <(scripts/release.sh --list-files | cut -f1 | grep '\.md$')
+    guides+=(README.md)
+    python3 tools/doc_snippets.py "$snippets/src" "${guides[@]}"
+    cmake -S tests/doc_snippets -B "$snippets/build" -G Ninja -DCMAKE_PREFIX_PATH="$package" \
+      -DD3DX_SNIPPETS_DIR="$root/$snippets/src" -DCMAKE_BUILD_TYPE="${build_type:-Debug}" \
+      "${toolchain[@]}" > /dev/null
+    cmake --build "$snippets/build"
+    exit 0
+    ;;
 esac
 
 echo "== $preset: setup writes setup.cfg, setup-check reads it"

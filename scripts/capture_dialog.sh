@@ -6,6 +6,8 @@ set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 setup=${1:-$repository/build/setup/app/setup}
 [ -x "$setup" ] || { echo "build the program first (scripts/run_setup.sh builds it): $setup"; exit 1; }
+# The dialog runs in a folder of its own.
+setup=$(cd "$(dirname "$setup")" && pwd)/$(basename "$setup")
 work=$(mktemp -d)
 socket=setup-capture-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -20,9 +22,9 @@ sleep 1
   echo "The Setup dialog in an 80 x 24 terminal, on the built-in machine, as it opens:"
   echo
   capture
-  keys Down Tab Enter
+  keys Down Tab Space
   echo
-  echo "A display driver chosen (Down), then the mode list opened (Tab, Enter):"
+  echo "A display driver chosen (Down), then the mode list opened (Tab, Space):"
   echo
   capture
   keys Down Down Enter Tab Tab Tab Down Tab Space

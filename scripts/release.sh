@@ -6,6 +6,8 @@
 # the test command built.
 #
 #   scripts/release.sh [OUT_DIR]
+#   scripts/release.sh --list-files   # each shipped document and sample:
+#                                     # SOURCE<tab>PATH in the archive
 #
 # The archive holds one folder, d3dx-setup-VERSION/:
 #   x64/, x86/   what `cmake --install` of mingw64 and mingw32 lays out
@@ -20,8 +22,13 @@
 # order with fixed modes and the time of the last commit (SOURCE_DATE_EPOCH,
 # when set, instead).
 set -euo pipefail
-if [ $# -gt 1 ]; then
-  echo "usage: $0 [OUT_DIR]" >&2
+list_files=0
+if [ "${1:-}" = --list-files ]; then
+  list_files=1
+  shift
+fi
+if [ $# -gt 1 ] || { [ $list_files = 1 ] && [ $# -gt 0 ]; }; then
+  echo "usage: $0 [OUT_DIR] | --list-files" >&2
   exit 2
 fi
 out=${1:-}
@@ -37,8 +44,7 @@ out=${out:-$root/build/release}
 # The archive's docs/ and samples/, by their path in this repository: a
 # document keeps it, a sample's tests/ becomes samples/.
 docs=(docs/shipping.md docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
-  docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog.txt
-  docs/setup-dialog-branded.png)
+  docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog-branded.png)
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)
 # The example setup.ini and its logo.
 samples+=(tests/branding/setup.ini tests/branding/starfall.bmp)
@@ -47,6 +53,19 @@ samples+=(tests/consumer/game_demo/CMakeLists.txt tests/consumer/game_demo/*.cpp
 # The game in C against d3dx.dll, with its build note; samples/consumer
 # builds it through the package as well.
 samples+=(tests/c_game/README.md tests/c_game/c_game.h tests/c_game/c_game_*.c)
+
+# Each of them as SOURCE<tab>PATH in the archive's folder: what the staging
+# below installs and tools/check_docs.py checks the links of.
+shipped_files() {
+  local file
+  for file in "${docs[@]}"; do printf '%s\t%s\n' "$file" "$file"; done
+  for file in "${samples[@]}"; do printf '%s\t%s\n' "$file" "samples/${file#tests/}"; done
+  for file in LICENSE CHANGELOG.md; do printf '%s\t%s\n' "$file" "$file"; done
+}
+if [ $list_files = 1 ]; then
+  shipped_files
+  exit 0
+fi
 
 for tool in zip git sha256sum; do
   command -v "$tool" >/dev/null ||
@@ -104,13 +123,9 @@ if ! diff -r "$stage/x64/include" "$stage/x86/include" >&2; then
 fi
 mv "$stage/x64/include" "$stage/include"
 rm -r "$stage/x86/include"
-for file in "${docs[@]}"; do
-  install -D -m 644 "$file" "$stage/$file"
-done
-for file in "${samples[@]}"; do
-  install -D -m 644 "$file" "$stage/samples/${file#tests/}"
-done
-install -m 644 LICENSE CHANGELOG.md "$stage/"
+while IFS=$'\t' read -r file target; do
+  install -D -m 644 "$file" "$stage/$target"
+done < <(shipped_files)
 # A player's or a team's Notepad reads it, whichever Windows.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/release-readme.txt >"$stage/README.txt"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The release as a game team gets it (scripts/release.sh): the archive
-# matches its SHA256SUMS, holds what it should and nothing else, and, unpacked
+# matches its SHA256SUMS, holds what it should and nothing else, its guides'
+# links lead to files it holds, and, unpacked
 # into an empty folder, is all a game needs. For each bitness the sample
 # project (samples/consumer: setup-check and the sample game) is built with
 # MinGW through the archive's CMake package alone; then under Wine the
@@ -342,9 +343,16 @@ run_as_shipped() {
   done
 }
 
+# The guides as unpacked: each link leads to a file the archive holds.
+links() {
+  [ -d "$top" ] || { fail "nothing unpacked"; return; }
+  python3 "$repository/tools/check_docs.py" --unpacked "$top" || fail "a shipped guide links a file the archive does not hold"
+}
+
 started=$SECONDS
 run_test unpack
 run_test contents
+run_test links
 for bitness in x64:mingw64:x86_64 x86:mingw32:i686; do
   IFS=: read -r folder preset arch <<<"$bitness"
   run_test build_samples "$folder" "$preset"

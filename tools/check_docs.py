@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Keeps the documentation true to the tree it describes.
+
+    tools/check_docs.py [ROOT]          # default: the repository
+    tools/check_docs.py --unpacked DIR  # an unpacked release folder
+
+ROOT: every relative link of README.md and docs/*.md names a file or folder
+that exists (and, with #anchor, a heading of that Markdown file); every
+top-level folder appears in README's layout table, and every folder the
+table names exists. Where ROOT has scripts/release.sh, the files it ships
+(`scripts/release.sh --list-files`) are laid out as the archive holds them
+and their links checked there, so a shipped guide never points at a file
+the archive leaves out.
+
+--unpacked DIR: every relative link of every Markdown file under DIR
+resolves inside DIR.
+
+Prints one line per fault, FILE:LINE: what is wrong, and exits 1 when there
+is any; 2 on bad usage.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# [text](target) and ![alt](target); the target ends at a space (a title
+# follows) or the closing parenthesis.
+LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
+FENCE = re.compile(r"^\s*(```|~~~)")
+INLINE_CODE = re.compile(r"`[^`]*`")
+
+
+def markdown_lines(path):
+    """(line number, text) of each line outside fenced code, with inline
+    code blanked out, so that an example link in code is not checked."""
+    with open(path, encoding="utf-8") as handle:
+        lines = handle.read().splitlines()
+    in_fence = False
+    for number, line in enumerate(lines, 1):
+        if FENCE.match(line):
+            in_fence = not in_fence
+            continue
+        if in_fence or line.startswith("    "):
+            continue
+        yield number, INLINE_CODE.sub("``", line)
+
+
+def anchor_of(heading):
+    """The anchor a Markdown heading gets on GitHub."""
+    text = heading.strip().lower().replace("`", "")
+    text = re.sub(r"[^\w\- ]", "", text)
+    return text.replace(" ", "-")
+
+
+def anchors(path):
+    found = set()
+    for _, line in markdown_lines(path):
+        match = re.match(r"^#{1,6}\s+(.*?)\s*#*\s*$", line)
+        if match:
+            base = anchor_of(match.group(1))
+            name, n = base, 1
+            while name in found:
+                name = f"{base}-{n}"
+                n += 1
+            found.add(name)
+    return found
+
+
+def link_faults(path, shown, top):
+    """Faults of the relative links of Markdown file `path`, which must
+    resolve inside folder `top`; `shown` names the file in messages."""
+    faults = []
+    for number, line in markdown_lines(path):
+        for target in LINK.findall(line):
+            if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.I):
+                continue  # https:, mailto:
+            file_part, _, anchor = target.partition("#")
+            where = f"{shown}:{number}: link {target}"
+            if file_part:
+                resolved = os.path.normpath(os.path.join(os.path.dirname(path), file_part))
+                if os.path.relpath(resolved, top).startswith(".."):
+                    faults.append(f"{where} leads out of {os.path.basename(top) or top}")
+                    continue
+                if not os.path.exists(resolved):
+                    faults.append(f"{where}: no {os.path.relpath(resolved, top)}")
+                    continue
+            else:
+                resolved = path
+            if anchor and resolved.endswith(".md") and anchor not in anchors(resolved):
+                faults.append(f"{where}: {os.path.relpath(resolved, top)} has no heading #{anchor}")
+    return faults
+
+
+def top_level_folders(root):
+    """The repository's folders: what git tracks, else what is there but
+    the build trees."""
+    try:
+        listed = subprocess.run(["git", "-C", root, "ls-files"], capture_output=True,
+                                text=True, check=True).stdout.split("\n")
+        return {name.split("/")[0] for name in listed if "/" in name}
+    except (OSError, subprocess.CalledProcessError):
+        return {name for name in os.listdir(root)
+                if os.path.isdir(os.path.join(root, name)) and name not in (".git", "build")}
+
+
+def layout_faults(root):
+    """README's table under "## Layout": its first column names every
+    top-level folder, each as `name/`, and only folders that exist."""
+    readme = os.path.join(root, "README.md")
+    named = {}
+    in_layout = False
+    for number, line in markdown_raw(readme):
+        if line.startswith("#"):
+            in_layout = re.match(r"^##\s+Layout\s*$", line) is not None
+            continue
+        if in_layout and line.startswith("|"):
+            first = line.strip("|").split("|")[0]
+            for folder in re.findall(r"`([^`/]+)/`", first):
+                named.setdefault(folder, number)
+    if not named:
+        return [f"README.md: no layout table (a table under '## Layout' naming `folder/`)"]
+    faults = [f"README.md:{number}: the layout table names {folder}/, which is not a folder"
+              for folder, number in sorted(named.items())
+              if not os.path.isdir(os.path.join(root, folder))]
+    faults += [f"README.md: the layout table leaves out the folder {folder}/"
+               for folder in sorted(top_level_folders(root) - set(named))]
+    return faults
+
+
+def markdown_raw(path):
+    with open(path, encoding="utf-8") as handle:
+        return list(enumerate(handle.read().splitlines(), 1))
+
+
+def shipped_files(root):
+    """(source, path in the archive) of each document and sample the
+    release ships, as scripts/release.sh lays them out."""
+    listed = subprocess.run([os.path.join(root, "scripts", "release.sh"), "--list-files"],
+                            capture_output=True, text=True, cwd=root)
+    if listed.returncode != 0:
+        raise RuntimeError(f"scripts/release.sh --list-files failed: {listed.stderr.strip()}")
+    return [tuple(line.split("\t")) for line in listed.stdout.splitlines() if line]
+
+
+def archive_faults(root):
+    """The shipped Markdown files' links, inside a folder laid out as the
+    archive's docs/ and samples/."""
+    faults = []
+    with tempfile.TemporaryDirectory(prefix="docs-archive.") as stage:
+        for source, target in shipped_files(root):
+            os.makedirs(os.path.dirname(os.path.join(stage, target)), exist_ok=True)
+            shutil.copyfile(os.path.join(root, source), os.path.join(stage, target))
+        for source, target in shipped_files(root):
+            if target.endswith(".md"):
+                for fault in link_faults(os.path.join(stage, target), source, stage):
+                    faults.append(fault.replace(f"{source}:", f"{source} (as {target} in the archive):", 1))
+    return faults
+
+
+def check_repository(root):
+    documents = ["README.md"] + sorted(
+        os.path.join("docs", name) for name in os.listdir(os.path.join(root, "docs"))
+        if name.endswith(".md"))
+    faults = []
+    for document in documents:
+        faults += link_faults(os.path.join(root, document), document, root)
+    faults += layout_faults(root)
+    if os.path.exists(os.path.join(root, "scripts", "release.sh")):
+        faults += archive_faults(root)
+    return faults
+
+
+def check_unpacked(top):
+    faults = []
+    for folder, _, names in sorted(os.walk(top)):
+        for name in sorted(names):
+            if name.endswith(".md"):
+                path = os.path.join(folder, name)
+                faults += link_faults(path, os.path.relpath(path, top), top)
+    return faults
+
+
+def main(arguments):
+    if arguments[:1] == ["--unpacked"] and len(arguments) == 2:
+        top = os.path.abspath(arguments[1])
+        faults = check_unpacked(top)
+        what = f"the Markdown files under {top}"
+    elif len(arguments) <= 1 and not arguments[:1] == ["--unpacked"]:
+        root = os.path.abspath(arguments[0] if arguments else
+                               os.path.join(os.path.dirname(__file__), ".."))
+        try:
+            faults = check_repository(root)
+        except (OSError, RuntimeError) as error:
+            print(f"check_docs: {error}", file=sys.stderr)
+            return 1
+        what = f"README.md and docs/ of {root}"
+    else:
+        print("usage: tools/check_docs.py [ROOT] | --unpacked DIR", file=sys.stderr)
+        return 2
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"check_docs: {len(faults)} fault(s) in {what}", file=sys.stderr)
+        return 1
+    print(f"check_docs: {what}: every link resolves" + ("" if arguments[:1] == ["--unpacked"] else ", the layout table is complete"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
