@@ -1,9 +1,20 @@
 #include "base/plain_file.h"
 
-PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
+namespace {
+
+HANDLE OpenForReading(const char* path) {
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE OpenForReading(const WCHAR* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+template <typename Char>
+PlainFileRead Read(const Char* path, void* buffer, DWORD capacity, DWORD* size) {
   *size = 0;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return PlainFileRead::kOpenFailed;
   // A read from a pipe or a device may block for ever or never end.
   PlainFileRead outcome = PlainFileRead::kNotPlain;
@@ -21,4 +32,14 @@ PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWOR
   CloseHandle(file);
   SetLastError(error);
   return outcome;
+}
+
+}  // namespace
+
+PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
+  return Read(path, buffer, capacity, size);
+}
+
+PlainFileRead ReadPlainFile(const WCHAR* path, void* buffer, DWORD capacity, DWORD* size) {
+  return Read(path, buffer, capacity, size);
 }

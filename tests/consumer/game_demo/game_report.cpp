@@ -49,6 +49,7 @@ json ChoiceJson(const SetupChoice& choice) {
 std::string GameReportJson(const GameReport& report) {
   json out;
   out["setupCfg"] = report.setupRead ? ChoiceJson(report.choice) : json(nullptr);
+  out["setupFile"] = report.setupFile.empty() ? json(nullptr) : json(report.setupFile);
   const SetupResolution& resolution = report.resolution;
   if (report.resolved) {
     out["device"] = {{"handle", resolution.device.handle},
