@@ -70,7 +70,9 @@ static int start_game(int frames) {
   SetupChoice choice;
   SetupParseError error;
   SetupResolution resolution;
-  SetupFileSource source;
+  /* Six kilobytes: kept off the stack, which a program without the C
+   * runtime's stack probe may not grow by that much at once. */
+  static SetupFileSource source;
   CGameStart start;
   HRESULT result;
   memset(&error, 0, sizeof(error));
