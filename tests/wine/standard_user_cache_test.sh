@@ -18,7 +18,8 @@
 #    and the C game started from the folder start exactly that choice and
 #    say they read that copy; the folder is unchanged;
 #  - again with a read-only setup.cfg of another device in the folder: the
-#    player's choice wins.
+#    player's choice wins, and devinfo --explain says the game reads the
+#    player's copy.
 #
 #   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR [GAME_DIR]]
 #
@@ -169,7 +170,7 @@ installed="$work/prefix/drive_c/Program Files (x86)/ゲーム"
 store="$work/prefix/drive_c/users/$user/AppData/Local/VirtualStore/Program Files (x86)/ゲーム"
 copy=$store/setup.cfg
 mkdir -p "$installed"
-cp "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll" "$installed/"
+cp "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll" "$devinfo" "$installed/"
 chown -R root:root "$installed" && chmod 755 "$installed"
 folder_listing() { (cd "$installed" && ls -la --time-style=full-iso . && md5sum -- *); }
 # in_game NAME PROGRAM ARGS: run by the user from the game's folder;
@@ -220,6 +221,11 @@ printf 'D3DDRIVER:   [7] Some Other Adapter \\ Some HAL\r\nMODE:        [0] 640x
   >"$installed/setup.cfg"
 chmod 444 "$installed/setup.cfg"
 installed_case installed-with-file
+in_game explain devinfo.exe --explain
+tr -d '\r' <"$work/explain.out" >"$work/explain.txt"
+grep -q "^setup.cfg, the player's own copy %LOCALAPPDATA%.VirtualStore.Program Files (x86).ゲーム.setup.cfg (read before the working folder's):$" "$work/explain.txt" &&
+  pass "$arch devinfo --explain in the game's folder says the game reads the player's copy" ||
+  fail "$arch devinfo --explain names no player's copy: $(grep -i 'setup.cfg' "$work/explain.txt" | head -3)"
 
 if [ "$failures" -ne 0 ]; then
   echo "d3dx.dat for a standard user ($arch): $failures check(s) failed" >&2
