@@ -294,7 +294,11 @@ bool WriteSetupFile(SetupWriteReport* report) {
   if (ReplaceFileContents(report->folderFile, text, size, &error)) {
     report->outcome = SetupWriteOutcome::kFolderFile;
     // Only a plain file: a link there may lead to any file of the player's.
-    if (playerCopy != nullptr && InspectPlace(playerCopy) == PlaceHolds::kPlainFile) {
+    // Wine shows a Unix link as a plain file and deletes what it points at,
+    // so the name is first made to hold an empty file of ours (a move, which
+    // never follows a link), and only that file is deleted.
+    if (playerCopy != nullptr && InspectPlace(playerCopy) == PlaceHolds::kPlainFile &&
+        ReplaceFileContents(playerCopy, text, 0, nullptr)) {
       DeleteFileW(playerCopy);
     }
     return true;
