@@ -1,17 +1,54 @@
 #include "base/setup_location.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tests/support/scratch_folder.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/linux/host_settings.h"
-#include "tests/support/scratch_folder.h"
+#endif
 
 namespace {
 
+#ifdef _WIN32
+std::vector<std::wstring> WindowsPlaces(const WCHAR* folder) {
+  SetupPlaces places{};
+  ListSetupPlaces(folder, nullptr, &places);
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < places.count; ++i) paths.push_back(places.path[i]);
+  return paths;
+}
+
+// The drive is left out, as Windows' virtualization leaves it out; a share
+// is never redirected, so it has no copy.
+TEST(SetupLocationWindows, ThePlayersCopyIsTheFoldersPathBelowVirtualStore) {
+  WCHAR appData[MAX_PATH];
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+  const std::wstring store = std::wstring(appData) + L"\\VirtualStore\\";
+  const struct {
+    const WCHAR* folder;
+    std::vector<std::wstring> places;
+  } cases[] = {
+      {L"C:\\Program Files (x86)\\\u30b2\u30fc\u30e0",
+       {store + L"Program Files (x86)\\\u30b2\u30fc\u30e0\\setup.cfg",
+        L"C:\\Program Files (x86)\\\u30b2\u30fc\u30e0\\setup.cfg"}},
+      {L"d:/Games//Spiel/", {store + L"Games\\Spiel\\setup.cfg", L"d:/Games//Spiel/setup.cfg"}},
+      {L"\\\\?\\C:\\Games", {store + L"Games\\setup.cfg", L"\\\\?\\C:\\Games\\setup.cfg"}},
+      {L"\\\\server\\share\\Games", {L"\\\\server\\share\\Games\\setup.cfg"}},
+      {L"C:Games", {L"C:Games\\setup.cfg"}},
+      {L"C:\\Games\\..\\Windows", {L"C:\\Games\\..\\Windows\\setup.cfg"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsPlaces(c.folder), c.places);
+  }
+}
+#else
 std::wstring Wide(const std::string& utf8) {
   WCHAR out[kSetupPathRoom];
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out, kSetupPathRoom);
@@ -146,5 +183,7 @@ TEST_F(SetupLocation, Utf8FormIsCutAtACharacter) {
   PathToUtf8(L"/ab", out, sizeof(out));
   EXPECT_STREQ(out, "/ab");
 }
+
+#endif
 
 }  // namespace
