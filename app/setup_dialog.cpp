@@ -191,6 +191,12 @@ void OnOk(HWND dialog) {
     ShowWriteFailure(dialog, report);
     return;
   }
+  if (report.outcome == SetupWriteOutcome::kCopyStays) {
+    static WCHAR text[2 * kSetupPathRoom];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls\n\n%ls", kCopyStaysText,
+                  report.playerCopy);
+    MessageBoxW(dialog, text, kInfoCaptionWide, MB_OK);
+  }
   SendMessageA(dialog, WM_CLOSE, 0, 0);
 }
 

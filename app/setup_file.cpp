@@ -301,6 +301,9 @@ bool WriteSetupFile(SetupWriteReport* report) {
         ReplaceFileContents(playerCopy, text, 0, nullptr)) {
       DeleteFileW(playerCopy);
     }
+    if (playerCopy != nullptr && GetFileAttributesW(playerCopy) != INVALID_FILE_ATTRIBUTES) {
+      report->outcome = SetupWriteOutcome::kCopyStays;
+    }
     return true;
   }
   if (!FolderDeniesThisPlayer(error, report->folderFile) || playerCopy == nullptr) return false;

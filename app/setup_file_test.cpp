@@ -460,6 +460,7 @@ TEST_F(PlayerCopyTest, AWritableFolderGetsTheFileAndTheOldCopyGoes) {
   SaveText(dir_.path() / "target.txt", OLD_LINES);
   std::filesystem::create_symlink(dir_.path() / "target.txt", copy_);
   ASSERT_TRUE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kCopyStays);
   EXPECT_TRUE(std::filesystem::is_symlink(copy_));
   EXPECT_EQ(LoadText(dir_.path() / "target.txt"), OLD_LINES);
 }

@@ -20,5 +20,11 @@ constexpr WCHAR kNeitherPlaceText[] =
 constexpr WCHAR kCopyPlaceTakenText[] =
     L"Could not write setup.cfg: the game's folder is read-only, and something that is not a "
     L"file is in the place of your own copy:";
+// OK wrote the game's folder's file, but something at the place of the
+// player's own copy (which the game reads first) could not be removed; its
+// path follows.
+constexpr WCHAR kCopyStaysText[] =
+    L"setup.cfg was saved in the game's folder, but the game reads your own copy first, "
+    L"which could not be removed:";
 
 #endif  // APP_SETUP_MESSAGES_H_

@@ -428,6 +428,13 @@ TEST_F(SetupScenario, AFolderClosedToThePlayerKeepsThePlayersOwnCopy) {
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(SetupFile(), kChosenPrimary);
   EXPECT_FALSE(std::filesystem::exists(copy));
+  // What is not a plain file of ours stays, and the player is told that the
+  // game reads it first.
+  std::filesystem::create_symlink(dir_ + "/script.txt", copy);
+  result = RunSetup(machine, choose, "", "", options);
+  EXPECT_EQ(result.output, "MessageBox \"Setup Info!\": setup.cfg was saved in the game's folder, but the "
+                           "game reads your own copy first, which could not be removed:\n\n" + copy + "\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(copy));
 }
 
 }  // namespace

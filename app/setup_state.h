@@ -67,6 +67,8 @@ BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module
 // How WriteSetupFile ended, and where.
 enum class SetupWriteOutcome {
   kFolderFile,      // the game's folder's file was written
+  kCopyStays,       // as kFolderFile, but something that is not a plain file of ours
+                    // stays at the copy's place, which the game reads first
   kPlayerCopy,      // the folder denied this player; the player's own copy was written
   kFailed,          // the folder's file could not be written; nothing else was tried
   kNeitherPlace,    // the folder denied this player, and the own copy failed as well
@@ -89,7 +91,8 @@ struct SetupWriteReport {
 // same rules write the player's own copy instead, its folders made as
 // needed; a link, FIFO or folder at the copy's place is never written
 // through. Once the folder's file is written, a plain file at the copy's
-// place is removed, so that an older choice never hides this one.
+// place is removed, so that an older choice never hides this one; anything
+// else there is left alone and reported (kCopyStays).
 //
 // True when the choice was written to one of the two places. False when
 // not (a full disk among the causes); every file is then as it was. The
