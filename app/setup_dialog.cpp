@@ -3,9 +3,11 @@
 // close box close without writing.
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "app/branding.h"
 #include "app/resource.h"
+#include "app/setup_messages.h"
 #include "app/setup_state.h"
 #ifndef _WIN32
 #include "platform/dialog/windows_1252.h"
@@ -13,7 +15,19 @@
 
 namespace {
 
-const char kInfoCaption[] = "Setup Info!";
+// Tells the player that the choice was not saved, naming where it was to go.
+void ShowWriteFailure(HWND dialog, const SetupWriteReport& report) {
+  if (report.outcome == SetupWriteOutcome::kFailed) {
+    MessageBoxA(dialog, kCouldNotWriteText, kInfoCaption, MB_OK);
+    return;
+  }
+  static WCHAR text[3 * kSetupPathRoom];
+  const WCHAR* head =
+      report.outcome == SetupWriteOutcome::kCopyPlaceTaken ? kCopyPlaceTakenText : kNeitherPlaceText;
+  std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls\n\n%ls\n%ls", head, report.folderFile,
+                report.playerCopy);
+  MessageBoxW(dialog, text, kInfoCaptionWide, MB_OK);
+}
 
 LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
@@ -197,7 +211,7 @@ void OnOk(HWND dialog) {
   soundEnabled = static_cast<int>(SendItem(dialog, IDC_ENABLE_SOUNDS, BM_GETCHECK));
   if (selectedDriver == -1 || selectedMode == -1 ||
       (selectedSoundPosition == -1 && soundEnabled != 0)) {
-    MessageBoxA(dialog, "Not all target selected!", kInfoCaption, MB_OK);
+    MessageBoxA(dialog, kNotAllSelectedText, kInfoCaption, MB_OK);
     return;
   }
   if (soundEnabled != 0) {
@@ -205,9 +219,17 @@ void OnOk(HWND dialog) {
                                   static_cast<WPARAM>(selectedSoundPosition));
     selectedSoundRecord = data == CB_ERR ? nullptr : reinterpret_cast<SoundDeviceRecord*>(data);
   }
-  if (!WriteSetupFile()) {
-    MessageBoxA(dialog, "Could not write setup.cfg!", kInfoCaption, MB_OK);
+  static SetupWriteReport report;
+  if (!WriteSetupFile(&report)) {
+    // The dialog stays open: nothing the player chose is lost.
+    ShowWriteFailure(dialog, report);
     return;
+  }
+  if (report.outcome == SetupWriteOutcome::kCopyStays) {
+    static WCHAR text[2 * kSetupPathRoom];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls\n\n%ls", kCopyStaysText,
+                  report.playerCopy);
+    MessageBoxW(dialog, text, kInfoCaptionWide, MB_OK);
   }
   SendMessageA(dialog, WM_CLOSE, 0, 0);
 }

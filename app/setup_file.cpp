@@ -14,17 +14,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "app/setup_state.h"
 #include "base/file_replace.h"
 #include "base/plain_file.h"
+#include "base/setup_location.h"
 
 namespace {
-
-// Written as a new file beside the old one (setup.cfg.new, or setup.cfg.tmp
-// moved there) and moved over it only when complete, so an interrupted write
-// leaves the old file, never a torn one.
-const char kSetupFileName[] = "setup.cfg";
 
 #ifdef _WIN32
 const char kLineEnd[] = "\r\n";
@@ -199,12 +196,17 @@ void ParseSetupFile(TextReader* in) {
   }
 }
 
-// Reads at most kMaxSetupFileSize bytes of setup.cfg into fileBytes; the
-// number read, or 0 when there is no plain file of that name to read. Opening
-// never waits for the other end of a FIFO, and a device is not read at all.
+// Reads at most kMaxSetupFileSize bytes of the setup.cfg the game would read
+// into fileBytes; the number read, or 0 when there is no plain file of that
+// name to read. Opening never waits for the other end of a FIFO, and a device
+// is not read at all.
 DWORD LoadSetupFile() {
+  static SetupPlaces places;
+  ListWorkingFolderPlaces(false, &places);
+  const int present = FirstPresentPlace(places);
   DWORD size = 0;
-  if (ReadPlainFile(kSetupFileName, fileBytes, sizeof(fileBytes), &size) != PlainFileRead::kRead) {
+  if (present < 0 ||
+      ReadPlainFile(places.path[present], fileBytes, sizeof(fileBytes), &size) != PlainFileRead::kRead) {
     return 0;
   }
   return size;
@@ -247,6 +249,21 @@ bool FormatSetupFile(char (&text)[1024], DWORD* size) {
   return true;
 }
 
+// Whether a failed write of the folder's file means that the folder is
+// closed to this player, so that the player's own copy is the place: the
+// platform denied the write, and no link, folder or FIFO stands under the
+// names written there (those are in the way for every player alike).
+bool FolderDeniesThisPlayer(DWORD error, const WCHAR* folderFile) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) return false;
+  if (InspectPlace(folderFile) == PlaceHolds::kNotAFile) return false;
+  WCHAR newFile[kSetupPathRoom];
+  const size_t length = std::wcslen(folderFile);
+  if (length + 5 > kSetupPathRoom) return false;
+  std::wmemcpy(newFile, folderFile, length);
+  std::wmemcpy(newFile + length, L".new", 5);
+  return InspectPlace(newFile) != PlaceHolds::kNotAFile;
+}
+
 }  // namespace
 
 void ReadSetupFile() {
@@ -255,9 +272,54 @@ void ReadSetupFile() {
   ParseSetupFile(&in);
 }
 
-bool WriteSetupFile() {
+bool WriteSetupFile(SetupWriteReport* report) {
+  static SetupWriteReport own;
+  if (report == nullptr) report = &own;
+  report->outcome = SetupWriteOutcome::kFailed;
+  report->folderFile[0] = L'\0';
+  report->playerCopy[0] = L'\0';
   char text[1024];
   DWORD size = 0;
   if (!FormatSetupFile(text, &size)) return false;
-  return ReplaceFileContents(kSetupFileName, text, size, nullptr);
+  static SetupPlaces places;
+  ListWorkingFolderPlaces(false, &places);
+  const WCHAR* playerCopy = nullptr;
+  for (int i = 0; i < places.count; ++i) {
+    WCHAR* out = places.place[i] == SetupPlace::kPlayerCopy ? report->playerCopy : report->folderFile;
+    std::memcpy(out, places.path[i], sizeof(places.path[i]));
+    if (places.place[i] == SetupPlace::kPlayerCopy) playerCopy = out;
+  }
+
+  DWORD error = ERROR_SUCCESS;
+  if (ReplaceFileContents(report->folderFile, text, size, &error)) {
+    report->outcome = SetupWriteOutcome::kFolderFile;
+    // Only a plain file: a link there may lead to any file of the player's.
+    // Wine shows a Unix link as a plain file and deletes what it points at,
+    // so the name is first made to hold an empty file of ours (a move, which
+    // never follows a link), and only that file is deleted.
+    if (playerCopy != nullptr && InspectPlace(playerCopy) == PlaceHolds::kPlainFile &&
+        ReplaceFileContents(playerCopy, text, 0, nullptr)) {
+      DeleteFileW(playerCopy);
+    }
+    if (playerCopy != nullptr && GetFileAttributesW(playerCopy) != INVALID_FILE_ATTRIBUTES) {
+      report->outcome = SetupWriteOutcome::kCopyStays;
+    }
+    return true;
+  }
+  if (!FolderDeniesThisPlayer(error, report->folderFile) || playerCopy == nullptr) return false;
+  if (InspectPlace(playerCopy) == PlaceHolds::kNotAFile) {
+    report->outcome = SetupWriteOutcome::kCopyPlaceTaken;
+    return false;
+  }
+  if (!MakePlayerCopyFolders(playerCopy, &error)) {
+    report->outcome = error == ERROR_DIRECTORY ? SetupWriteOutcome::kCopyPlaceTaken
+                                               : SetupWriteOutcome::kNeitherPlace;
+    return false;
+  }
+  if (!ReplaceFileContents(playerCopy, text, size, &error)) {
+    report->outcome = SetupWriteOutcome::kNeitherPlace;
+    return false;
+  }
+  report->outcome = SetupWriteOutcome::kPlayerCopy;
+  return true;
 }

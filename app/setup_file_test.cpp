@@ -398,4 +398,131 @@ INSTANTIATE_TEST_SUITE_P(SetupFile, HostileFolderTest, ::testing::ValuesIn(kHost
                            return std::string(info.param.name);
                          });
 
+#ifndef _WIN32
+// The installed game: a working folder this player may only read (as the
+// substitute denies it, since root writes anywhere) and the player's own
+// copy under the local application data.
+class PlayerCopyTest : public InWorkingFolder<::testing::Test> {
+ protected:
+  void SetUp() override {
+    InWorkingFolder::SetUp();
+    host::SetLocalAppDataDirectory(appData_.path().string());
+    folder_ = std::filesystem::current_path();
+    copy_ = appData_.path() / "VirtualStore" / folder_.relative_path() / "setup.cfg";
+    ChooseDriverModeAndSound("New \\ HAL", true);
+  }
+  void TearDown() override {
+    host::SetReadOnlyDirectory("");
+    host::SetLocalAppDataDirectory("");
+    InWorkingFolder::TearDown();
+  }
+  std::string Utf8(const WCHAR* path) const {
+    char out[kSetupPathRoom * 4];
+    PathToUtf8(path, out, sizeof(out));
+    return out;
+  }
+
+  const test_support::ScratchFolder appData_{"setup_file_appdata"};
+  std::filesystem::path folder_;
+  std::filesystem::path copy_;
+  SetupWriteReport report_{};
+};
+
+TEST_F(PlayerCopyTest, AReadOnlyFolderGetsThePlayersCopyWhichIsReadFirst) {
+  SaveText("setup.cfg", OLD_LINES);
+  host::SetReadOnlyDirectory(folder_.string());
+  ASSERT_TRUE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kPlayerCopy);
+  EXPECT_EQ(Utf8(report_.playerCopy), copy_.string());
+  EXPECT_EQ(Utf8(report_.folderFile), (folder_ / "setup.cfg").string());
+  EXPECT_EQ(LoadText(copy_.string()), NEW_LINES);
+  EXPECT_EQ(LoadText("setup.cfg"), OLD_LINES);
+  EXPECT_FALSE(std::filesystem::exists(copy_.string() + ".new"));
+  ReadSetupFile();
+  EXPECT_STREQ(parsedSetup.driverName, "New \\ HAL");
+
+  // A second OK replaces the copy, as it would the folder's file.
+  ChooseDriverModeAndSound("Newer \\ HAL", false);
+  ASSERT_TRUE(WriteSetupFile(&report_));
+  ReadSetupFile();
+  EXPECT_STREQ(parsedSetup.driverName, "Newer \\ HAL");
+}
+
+TEST_F(PlayerCopyTest, AWritableFolderGetsTheFileAndTheOldCopyGoes) {
+  std::filesystem::create_directories(copy_.parent_path());
+  SaveText(copy_.string(), OLD_LINES);
+  ASSERT_TRUE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kFolderFile);
+  EXPECT_EQ(LoadText("setup.cfg"), NEW_LINES);
+  EXPECT_FALSE(std::filesystem::exists(copy_));
+
+  // Anything but a plain file there is not the player's copy of ours: kept.
+  SaveText(dir_.path() / "target.txt", OLD_LINES);
+  std::filesystem::create_symlink(dir_.path() / "target.txt", copy_);
+  ASSERT_TRUE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kCopyStays);
+  EXPECT_TRUE(std::filesystem::is_symlink(copy_));
+  EXPECT_EQ(LoadText(dir_.path() / "target.txt"), OLD_LINES);
+}
+
+TEST_F(PlayerCopyTest, NothingButAFileAtTheCopysPlaceIsWrittenThrough) {
+  SaveText(dir_.path() / "target.txt", OLD_LINES);
+  host::SetReadOnlyDirectory(folder_.string());
+  const struct {
+    const char* name;
+    void (*plant)(const std::filesystem::path& copy, const std::filesystem::path& target);
+  } cases[] = {
+      {"link", [](const std::filesystem::path& copy, const std::filesystem::path& target) {
+         std::filesystem::create_symlink(target, copy);
+       }},
+      {"fifo", [](const std::filesystem::path& copy, const std::filesystem::path&) {
+         ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0);
+       }},
+      {"folder", [](const std::filesystem::path& copy, const std::filesystem::path&) {
+         std::filesystem::create_directory(copy);
+       }},
+      {"link on the way", [](const std::filesystem::path& copy, const std::filesystem::path& target) {
+         std::filesystem::remove_all(copy.parent_path());
+         std::filesystem::create_directory_symlink(target.parent_path(), copy.parent_path());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(appData_.path() / "VirtualStore");
+    std::filesystem::create_directories(copy_.parent_path());
+    c.plant(copy_, dir_.path() / "target.txt");
+    EXPECT_FALSE(WriteSetupFile(&report_));
+    EXPECT_EQ(report_.outcome, SetupWriteOutcome::kCopyPlaceTaken);
+    EXPECT_EQ(LoadText(dir_.path() / "target.txt"), OLD_LINES);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "setup.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(copy_.string() + ".new"));
+    std::filesystem::remove_all(appData_.path() / "VirtualStore");
+  }
+}
+
+TEST_F(PlayerCopyTest, WhenNeitherPlaceCanBeWrittenBothAreNamed) {
+  SaveText("setup.cfg", OLD_LINES);
+  host::SetReadOnlyDirectory(folder_.string());
+  // The local application data cannot be made: a file holds its name.
+  const std::filesystem::path blocked = appData_.path() / "file";
+  SaveText(blocked.string(), "x");
+  host::SetLocalAppDataDirectory((blocked / "Local").string());
+  EXPECT_FALSE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kNeitherPlace);
+  EXPECT_EQ(Utf8(report_.folderFile), (folder_ / "setup.cfg").string());
+  EXPECT_EQ(Utf8(report_.playerCopy),
+            (blocked / "Local" / "VirtualStore" / folder_.relative_path() / "setup.cfg").string());
+  EXPECT_EQ(LoadText("setup.cfg"), OLD_LINES);
+
+  // Something in the folder's way is every player's problem: the message
+  // stays the plain one and no copy is made.
+  host::SetLocalAppDataDirectory(appData_.path().string());
+  std::filesystem::remove("setup.cfg");
+  std::filesystem::create_directory("setup.cfg");
+  EXPECT_FALSE(WriteSetupFile(&report_));
+  EXPECT_EQ(report_.outcome, SetupWriteOutcome::kFailed);
+  EXPECT_FALSE(std::filesystem::exists(copy_));
+}
+#endif
+
 }  // namespace

@@ -2,6 +2,7 @@
 // machine, its dialog driven by the script front end, judged by what it
 // shows and by the setup.cfg it leaves in its working folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +36,14 @@ class SetupScenario : public ::testing::Test {
 
   // Runs the program in the test's folder; `shellPrefix` runs first in the
   // same shell (limits, for instance).
+  // `runner` comes between exec and the program (another user, for
+  // instance); `options` after the program's own.
   Result RunSetup(const std::string& machine, const std::string& script,
-                  const std::string& shellPrefix = "") {
+                  const std::string& shellPrefix = "", const std::string& runner = "",
+                  const std::string& options = "") {
     WriteFile(dir_ + "/script.txt", script);
-    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " exec '" SETUP_PROGRAM "' --machine '" +
-                                machine + "' --windows-dir '" + dir_ + "/windows' --script script.txt 2>errors.txt";
+    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " exec " + runner + " '" SETUP_PROGRAM "' --machine '" +
+                                machine + "' --windows-dir '" + dir_ + "/windows' --script script.txt " + options + " 2>errors.txt";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "", "popen failed"};
@@ -366,6 +370,71 @@ TEST_F(SetupScenario, OnlyTheFirst20SoundDevicesAreListed) {
   EXPECT_EQ(result.output, expected);
   EXPECT_EQ(SetupFile(),
             "D3DDRIVER:   [0] Adapter 01 \\ HAL\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [19] Device 25\n");
+}
+
+// An installed game: its folder (holding a setup.cfg of another choice) is
+// closed to the player, who runs the program as a user that may only read
+// it; root writes anywhere, so root runs it as nobody.
+TEST_F(SetupScenario, AFolderClosedToThePlayerKeepsThePlayersOwnCopy) {
+  const std::string appData = dir_ + "/appdata";
+  const std::string copy = appData + "/VirtualStore" + dir_ + "/setup.cfg";
+  const char kOther[] =
+      "D3DDRIVER:   [1] Second Adapter \\ Second HAL\nMODE:        [0] 512x384x16\n"
+      "SOUNDDRIVER: [-1] DISABLED\n";
+  WriteSetupFile(kOther);
+  std::filesystem::create_directories(dir_ + "/windows");
+  std::filesystem::create_directories(appData);
+  std::string runner;
+  if (geteuid() == 0) {
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    ASSERT_EQ(chown((dir_ + "/windows").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(appData.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  } else {
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  }
+  const std::string options = "--appdata-dir '" + appData + "'";
+  const std::string machine = Machine("setup_three_adapters.json");
+  const std::string choose = "select driver 2\nselect mode 2\nselect sound 2\ncheck on\nclick ok\n";
+
+  Result result = RunSetup(machine, choose, "", runner, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadFile(copy), kChosenPrimary);
+  EXPECT_EQ(SetupFile(), kOther);
+  // The next start shows the player's copy, not the folder's file.
+  result = RunSetup(machine, "click ok\n", "", runner, options);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadFile(copy), kChosenPrimary);
+
+  // A link at the copy's place: never written through, and both places are
+  // named while the dialog stays open.
+  std::filesystem::remove(copy);
+  std::filesystem::create_symlink(dir_ + "/script.txt", copy);
+  result = RunSetup(machine, choose + "click cancel\n", "", runner, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_NE(result.output.find("MessageBox \"Setup Info!\": Could not write setup.cfg: "), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\n" + dir_ + "/setup.cfg\n" + copy + "\n"), std::string::npos)
+      << result.output;
+  EXPECT_TRUE(std::filesystem::is_symlink(copy));
+  EXPECT_EQ(SetupFile(), kOther);
+  std::filesystem::remove(copy);
+  ASSERT_TRUE(test_support::WriteFileText(copy, kChosenPrimary));
+
+  // Once the folder is open to the player, OK writes it and the copy goes.
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  result = RunSetup(machine, "click ok\n", "", "", options);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(SetupFile(), kChosenPrimary);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  // What is not a plain file of ours stays, and the player is told that the
+  // game reads it first.
+  std::filesystem::create_symlink(dir_ + "/script.txt", copy);
+  result = RunSetup(machine, choose, "", "", options);
+  EXPECT_EQ(result.output, "MessageBox \"Setup Info!\": setup.cfg was saved in the game's folder, but the "
+                           "game reads your own copy first, which could not be removed:\n\n" + copy + "\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(copy));
 }
 
 }  // namespace

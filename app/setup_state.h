@@ -3,6 +3,7 @@
 #ifndef APP_SETUP_STATE_H_
 #define APP_SETUP_STATE_H_
 
+#include "base/setup_location.h"
 #include "enum/d3dx.h"
 #include "enum/setup_offer.h"
 #include "platform/platform.h"
@@ -69,17 +70,45 @@ void ReleaseFittedLogo(HWND dialog);
 BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module,
                                   LPVOID context);
 
-// Writes the choice to setup.cfg in the working directory, replacing the old
+// How WriteSetupFile ended, and where.
+enum class SetupWriteOutcome {
+  kFolderFile,      // the game's folder's file was written
+  kCopyStays,       // as kFolderFile, but something that is not a plain file of ours
+                    // stays at the copy's place, which the game reads first
+  kPlayerCopy,      // the folder denied this player; the player's own copy was written
+  kFailed,          // the folder's file could not be written; nothing else was tried
+  kNeitherPlace,    // the folder denied this player, and the own copy failed as well
+  kCopyPlaceTaken,  // the folder denied this player; a link, folder or FIFO holds the copy's place
+};
+struct SetupWriteReport {
+  SetupWriteOutcome outcome;
+  WCHAR folderFile[kSetupPathRoom];  // empty when the working folder is unknown
+  WCHAR playerCopy[kSetupPathRoom];  // empty when there is no place for one
+};
+
+// Writes the choice to setup.cfg in the working folder, replacing the old
 // file only once the new one is complete. Writes only into a file it has just
 // created, never through a link, and a setup.cfg that is a link is replaced,
 // not followed. Carriage returns and line feeds in names are written as
-// spaces. False when it could not be written (a full disk among the causes);
-// the old file is then as it was.
-bool WriteSetupFile();
-// Parses setup.cfg in the working directory into parsedSetup; a missing or
-// damaged file leaves the lines it could not read marked unread. Only a file
-// on a disk is read, and only its first 64 KiB: a FIFO or device reads as
-// missing, without waiting.
+// spaces.
+//
+// When the folder denies this player (access denied, a read-only folder or
+// file) and nothing but a file lies under the names it writes there, the
+// same rules write the player's own copy instead, its folders made as
+// needed; a link, FIFO or folder at the copy's place is never written
+// through. Once the folder's file is written, a plain file at the copy's
+// place is removed, so that an older choice never hides this one; anything
+// else there is left alone and reported (kCopyStays).
+//
+// True when the choice was written to one of the two places. False when
+// not (a full disk among the causes); every file is then as it was. The
+// report, when not null, says which and names both places.
+bool WriteSetupFile(SetupWriteReport* report = nullptr);
+// Parses into parsedSetup the setup.cfg that the game would read: the
+// player's own copy when anything has its name, else the working folder's.
+// A missing or damaged file leaves the lines it could not read marked
+// unread. Only a file on a disk is read, and only its first 64 KiB: a FIFO or
+// device reads as missing, without waiting.
 void ReadSetupFile();
 
 #endif  // APP_SETUP_STATE_H_

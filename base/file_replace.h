@@ -19,5 +19,8 @@
 // not be written completely (a full disk among the causes); NAME is then as
 // it was and no file of ours is left beside it.
 bool ReplaceFileContents(const char* name, const void* bytes, size_t size, DWORD* error);
+// The same for a name in wide characters, which holds any folder's name
+// whatever the player's code page.
+bool ReplaceFileContents(const WCHAR* name, const void* bytes, size_t size, DWORD* error);
 
 #endif  // BASE_FILE_REPLACE_H_

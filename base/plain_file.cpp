@@ -2,20 +2,31 @@
 
 namespace {
 
+HANDLE OpenForReading(const char* path) {
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE OpenForReading(const WCHAR* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+DWORD AttributesOf(const char* path) { return GetFileAttributesA(path); }
+DWORD AttributesOf(const WCHAR* path) { return GetFileAttributesW(path); }
+
 // Windows opens no folder for reading (ERROR_ACCESS_DENIED) and the POSIX
 // substitute opens one but cannot read it: either way a folder is no file
 // to read, whatever error the platform gave.
-bool IsFolder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+template <typename Char>
+bool IsFolder(const Char* path) {
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
-
-PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
+template <typename Char>
+PlainFileRead Read(const Char* path, void* buffer, DWORD capacity, DWORD* size) {
   *size = 0;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (IsFolder(path)) return PlainFileRead::kNotPlain;
@@ -38,4 +49,14 @@ PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWOR
   CloseHandle(file);
   SetLastError(error);
   return outcome;
+}
+
+}  // namespace
+
+PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size) {
+  return Read(path, buffer, capacity, size);
+}
+
+PlainFileRead ReadPlainFile(const WCHAR* path, void* buffer, DWORD capacity, DWORD* size) {
+  return Read(path, buffer, capacity, size);
 }

@@ -19,5 +19,7 @@ enum class PlainFileRead {
 // most `capacity` bytes of it into `buffer`. *size is 0 unless kRead. The
 // file is closed before this returns.
 PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size);
+// The same for a path in wide characters.
+PlainFileRead ReadPlainFile(const WCHAR* path, void* buffer, DWORD capacity, DWORD* size);
 
 #endif  // BASE_PLAIN_FILE_H_

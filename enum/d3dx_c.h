@@ -246,6 +246,43 @@ D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupCh
 D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice,
                                              SetupParseError* error);
 
+/* Where D3DXReadSetupChoice found the player's choice. */
+typedef enum SetupFilePlace {
+  D3DX_SETUP_PLACE_NONE = 0,      /* no setup.cfg in any place */
+  D3DX_SETUP_PLACE_PLAYER = 1,    /* the player's own copy */
+  D3DX_SETUP_PLACE_FOLDER = 2,    /* the working folder's file */
+  D3DX_SETUP_PLACE_EXECUTABLE = 3 /* the file beside the game's executable */
+} SetupFilePlace;
+
+/* Wide characters of a path in SetupFileSource, the terminator included. */
+#define D3DX_SETUP_PATH_SIZE 1024
+
+/* Which file was read, for a log or a support report. */
+typedef struct SetupFileSource {
+  SetupFilePlace place;
+  WCHAR path[D3DX_SETUP_PATH_SIZE];        /* empty for D3DX_SETUP_PLACE_NONE */
+  char pathUtf8[4 * D3DX_SETUP_PATH_SIZE]; /* the same path in UTF-8 */
+} SetupFileSource;
+
+/* Finds and reads the player's choice, so that the game need not know where
+ * it lies. The places, in this order, the first that holds anything under
+ * the name being read:
+ *  1. the player's own copy, which setup.exe writes when the game's folder
+ *     is closed to the player (an installed game on a standard account):
+ *     %LOCALAPPDATA%\VirtualStore\ and the working folder's path without
+ *     its drive, where Windows' file virtualization puts such a file;
+ *  2. setup.cfg in the working folder;
+ *  3. setup.cfg beside the game's executable, for a game started from
+ *     another folder (a shortcut without "Start in", a launcher).
+ * That file is read as D3DXReadSetupFile reads one, with the same results;
+ * a damaged file in an earlier place is reported, never passed over for a
+ * later one. HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when no place holds a
+ * setup.cfg. *source, when `source` is not null, says which file it was
+ * (D3DX_SETUP_PLACE_NONE and empty paths for none); E_INVALIDARG, touching
+ * nothing, when `choice` or `error` is null. */
+D3DX_API HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseError* error,
+                                               SetupFileSource* source);
+
 /* Finds *choice on this machine through the layer (initialised and built
  * here if it is not already; left running for the caller) and
  * DirectSoundEnumerateA. Among several devices of the chosen name the chosen
@@ -308,6 +345,13 @@ D3DX_LAYOUT_CHECK(choice_sound_name, offsetof(SetupChoice, soundName) == 284);
 
 D3DX_LAYOUT_CHECK(parse_error_size, sizeof(SetupParseError) == 136);
 D3DX_LAYOUT_CHECK(parse_error_message, offsetof(SetupParseError, message) == 8);
+
+D3DX_LAYOUT_CHECK(source_place, sizeof(SetupFilePlace) == 4);
+D3DX_LAYOUT_CHECK(source_path, offsetof(SetupFileSource, path) == 4);
+D3DX_LAYOUT_CHECK(source_utf8,
+                  offsetof(SetupFileSource, pathUtf8) == 4 + D3DX_SETUP_PATH_SIZE * sizeof(WCHAR));
+D3DX_LAYOUT_CHECK(source_size, sizeof(SetupFileSource) ==
+                                   4 + D3DX_SETUP_PATH_SIZE * (sizeof(WCHAR) + 4));
 
 D3DX_LAYOUT_CHECK(resolution_size, sizeof(SetupResolution) == (D3DX_LAYOUT_WIDE ? 640 : 628));
 D3DX_LAYOUT_CHECK(resolution_device, offsetof(SetupResolution, device) == (D3DX_LAYOUT_WIDE ? 8 : 4));

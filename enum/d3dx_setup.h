@@ -15,6 +15,12 @@
 
 #include "enum/d3dx.h"
 
+// The choice the game would start, wherever it lies, when the caller has
+// no use for which file held it.
+inline HRESULT D3DXReadSetupChoice(SetupChoice* choice, SetupParseError* error) {
+  return D3DXReadSetupChoice(choice, error, nullptr);
+}
+
 inline HRESULT D3DXResolveSetupChoice(const SetupChoice& choice, SetupResolution* resolution) {
   return D3DXResolveSetupChoice(&choice, resolution);
 }

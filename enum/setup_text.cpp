@@ -20,6 +20,7 @@
 #include <new>
 
 #include "base/plain_file.h"
+#include "base/setup_location.h"
 #include "enum/d3dx_setup.h"
 #include "enum/export_guard.h"
 
@@ -235,7 +236,8 @@ bool ParseSoundLine(SetupTextCursor* in, SetupChoice* choice) {
 int NotParsed(HRESULT) { return 0; }
 HRESULT FailureResult(HRESULT result) { return result; }
 
-HRESULT ReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error) {
+template <typename Char>
+HRESULT ReadSetupFile(const Char* path, SetupChoice* choice, SetupParseError* error) {
   if (path == nullptr || choice == nullptr || error == nullptr) return E_INVALIDARG;
   // One byte more than a setup.cfg may hold tells a larger file from one of
   // exactly the largest size.
@@ -262,6 +264,40 @@ HRESULT ReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* er
   return D3DXParseSetupText(bytes.get(), size, choice, error) != 0 ? S_OK : E_FAIL;
 }
 
+static_assert(D3DX_SETUP_PATH_SIZE == kSetupPathRoom, "one room for a path on both sides");
+
+SetupFilePlace PublicPlace(SetupPlace place) {
+  switch (place) {
+    case SetupPlace::kPlayerCopy:
+      return D3DX_SETUP_PLACE_PLAYER;
+    case SetupPlace::kFolderFile:
+      return D3DX_SETUP_PLACE_FOLDER;
+    case SetupPlace::kBesideExecutable:
+      return D3DX_SETUP_PLACE_EXECUTABLE;
+  }
+  return D3DX_SETUP_PLACE_NONE;
+}
+
+HRESULT ReadSetupChoice(SetupChoice* choice, SetupParseError* error, SetupFileSource* source) {
+  if (choice == nullptr || error == nullptr) return E_INVALIDARG;
+  std::unique_ptr<SetupPlaces> places(new (std::nothrow) SetupPlaces);
+  if (places == nullptr) return E_OUTOFMEMORY;
+  ListWorkingFolderPlaces(true, places.get());
+  const int present = FirstPresentPlace(*places);
+  if (source != nullptr) {
+    source->place = D3DX_SETUP_PLACE_NONE;
+    source->path[0] = L'\0';
+    source->pathUtf8[0] = '\0';
+    if (present >= 0) {
+      source->place = PublicPlace(places->place[present]);
+      std::memcpy(source->path, places->path[present], sizeof(source->path));
+      PathToUtf8(source->path, source->pathUtf8, sizeof(source->pathUtf8));
+    }
+  }
+  if (present < 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  return ReadSetupFile(places->path[present], choice, error);
+}
+
 }  // namespace
 
 int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* choice,
@@ -282,4 +318,9 @@ int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupChoice* cho
 
 HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choice, SetupParseError* error) {
   return Guarded(FailureResult, [&]() -> HRESULT { return ReadSetupFile(path, choice, error); });
+}
+
+HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseError* error,
+                                      SetupFileSource* source) {
+  return Guarded(FailureResult, [&]() -> HRESULT { return ReadSetupChoice(choice, error, source); });
 }

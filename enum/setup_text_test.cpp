@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,10 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/linux/host_settings.h"
 #endif
 
 namespace {
@@ -350,5 +355,88 @@ TEST_F(SetupFileRead, RefusesWhatIsNoPlainFileWithoutWaiting) {
   }
 #endif
 }
+
+#ifndef _WIN32
+// The game started from its folder finds the player's choice wherever
+// setup.exe left it, and says which file that was.
+class SetupChoiceRead : public SetupFileRead {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::create_directories(folder_ / "game");
+    std::filesystem::current_path(folder_ / "game");
+    host::SetLocalAppDataDirectory(PathOf("appdata"));
+    copy_ = folder_.path() / "appdata" / "VirtualStore" /
+            (folder_ / "game").relative_path() / "setup.cfg";
+    std::filesystem::create_directories(copy_.parent_path());
+    beside_ = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "setup.cfg";
+  }
+  void TearDown() override {
+    host::SetLocalAppDataDirectory("");
+    std::filesystem::current_path(previous_);
+  }
+  std::filesystem::path previous_;
+  std::filesystem::path copy_;
+  std::filesystem::path beside_;
+};
+
+TEST_F(SetupChoiceRead, ThePlayersCopyThenTheFolderThenBesideTheProgram) {
+  const std::string inFolder = PathOf("game/setup.cfg");
+  const std::string other = "D3DDRIVER:   [2] Other\n" + kLine2 + "\n" + kLine3 + "\n";
+  SetupChoice choice{};
+  SetupParseError error{};
+  SetupFileSource source{};
+  // Nothing anywhere: the test's own program folder holds no setup.cfg.
+  ASSERT_FALSE(std::filesystem::exists(beside_));
+  source.place = D3DX_SETUP_PLACE_FOLDER;
+  EXPECT_EQ(D3DXReadSetupChoice(&choice, &error, &source), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_NONE);
+  EXPECT_STREQ(source.pathUtf8, "");
+
+  ASSERT_TRUE(test_support::WriteFileText(inFolder, other));
+  ASSERT_EQ(D3DXReadSetupChoice(&choice, &error, &source), S_OK);
+  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_FOLDER);
+  EXPECT_EQ(std::string(source.pathUtf8), inFolder);
+  EXPECT_STREQ(choice.deviceName, "Other");
+
+  ASSERT_TRUE(test_support::WriteFileText(copy_, kGood));
+  ASSERT_EQ(D3DXReadSetupChoice(&choice, &error, &source), S_OK);
+  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_PLAYER);
+  EXPECT_EQ(std::string(source.pathUtf8), copy_.string());
+  EXPECT_EQ(std::wstring(source.path), copy_.wstring());
+  EXPECT_STREQ(choice.deviceName, "Example Display Adapter \\ Direct3D HAL");
+
+  // A damaged copy is the player's latest word: reported, not passed over.
+  ASSERT_TRUE(test_support::WriteFileText(copy_, kLine1 + "\nMODE: x\n"));
+  EXPECT_EQ(D3DXReadSetupChoice(&choice, &error, nullptr), E_FAIL);
+  EXPECT_EQ(error.line, 2);
+  EXPECT_EQ(D3DXReadSetupChoice(nullptr, &error, &source), E_INVALIDARG);
+  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_PLAYER) << "a refused call touched the source";
+}
+
+// The program's own folder is shared by every test run from it, so a copy of
+// this program in a folder of the test's own is the game here, started from
+// another folder that holds no setup.cfg.
+TEST_F(SetupChoiceRead, AGameStartedFromAnotherFolderFindsTheFileBesideIt) {
+  SetupChoice choice{};
+  SetupParseError error{};
+  SetupFileSource source{};
+  if (std::getenv("D3DU_BESIDE_PROBE") != nullptr) {
+    ASSERT_EQ(D3DXReadSetupChoice(&choice, &error, &source), S_OK);
+    EXPECT_EQ(source.place, D3DX_SETUP_PLACE_EXECUTABLE);
+    EXPECT_EQ(std::string(source.pathUtf8), beside_.string());
+    return;
+  }
+  const std::filesystem::path bin = folder_ / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file("/proc/self/exe", bin / "probe");
+  std::filesystem::permissions(bin / "probe", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(test_support::WriteFileText(bin / "setup.cfg", kGood));
+  const std::string command = "D3DU_BESIDE_PROBE=1 '" + (bin / "probe").string() +
+                              "' --gtest_filter=SetupChoiceRead.AGameStartedFromAnotherFolderFindsTheFileBesideIt"
+                              " | grep -q 'PASSED.*1 test'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+#endif
 
 }  // namespace

@@ -261,6 +261,9 @@ BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE s
 int WINAPI GetSystemMetrics(int index);
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same box for wide texts, shown in UTF-8; a character without a UTF-8
+// form shows as "?".
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // The program's own entry point, which the host calls as the platform would.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,

@@ -371,3 +371,23 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   return frontEnd->ShowMessageBox(owner, body, title, type);
 }
+
+namespace {
+
+std::string Utf8Text(LPCWSTR text) {
+  std::string out;
+  for (; *text != L'\0'; ++text) {
+    char bytes[8];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, 1, bytes, sizeof(bytes), nullptr, nullptr);
+    out.append(length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string("?"));
+  }
+  return out;
+}
+
+}  // namespace
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  const std::string body = text != nullptr ? Utf8Text(text) : "";
+  const std::string title = caption != nullptr ? Utf8Text(caption) : "";
+  return MessageBoxA(owner, body.c_str(), caption != nullptr ? title.c_str() : nullptr, type);
+}

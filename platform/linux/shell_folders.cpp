@@ -19,3 +19,12 @@ HRESULT WINAPI SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
   std::memcpy(path, dir.c_str(), dir.size() + 1);
   return S_OK;
 }
+
+HRESULT WINAPI SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) {
+  if (path == nullptr) return E_INVALIDARG;
+  char narrow[MAX_PATH];
+  const HRESULT result = SHGetFolderPathA(owner, folder, token, flags, narrow);
+  if (FAILED(result)) return result;
+  const int length = MultiByteToWideChar(CP_UTF8, 0, narrow, -1, path, MAX_PATH);
+  return length > 0 ? S_OK : E_FAIL;
+}

@@ -16,5 +16,8 @@
 // path; E_FAIL when the host names none, or the path does not fit, or
 // CSIDL_FLAG_CREATE cannot make it.
 HRESULT WINAPI SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
+// The same in wide characters; E_FAIL also for a folder name that is no
+// UTF-8.
+HRESULT WINAPI SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 
 #endif  // PLATFORM_LINUX_SHELL_FOLDERS_H_

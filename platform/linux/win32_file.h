@@ -105,4 +105,36 @@ BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttr
 // normal file; INVALID_FILE_ATTRIBUTES when nothing has the name.
 DWORD WINAPI GetFileAttributesA(LPCSTR fileName);
 
+// The wide-character twins of the calls above: the same behaviour, for a
+// path given in UTF-32 and handed to POSIX as UTF-8. A character that has no
+// UTF-8 form fails the call with ERROR_NO_UNICODE_TRANSLATION.
+HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                          DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL WINAPI DeleteFileW(LPCWSTR fileName);
+BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+BOOL WINAPI CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+DWORD WINAPI GetFileAttributesW(LPCWSTR fileName);
+// The working folder: its length without the terminator, or, when `size`
+// characters do not hold it, the size it needs with the terminator and the
+// buffer untouched; 0 with the last error set on failure.
+DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+// The running program's path; only `module` null is provided. Its length
+// without the terminator; `size` with the path cut there and
+// ERROR_INSUFFICIENT_BUFFER when it does not fit; 0 on failure.
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+// Conversions between UTF-8 and wide characters; only CP_UTF8 is provided
+// and `flags` must be 0. As on Windows: a length of -1 includes the
+// terminator, a size of 0 asks for the size needed, the result counts what
+// was (or would be) written, and 0 is a failure with the last error set
+// (ERROR_NO_UNICODE_TRANSLATION for a malformed text,
+// ERROR_INSUFFICIENT_BUFFER when it does not fit).
+#define CP_UTF8 65001u
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                               LPSTR narrow, int narrowSize, LPCSTR defaultChar,
+                               BOOL* usedDefaultChar);
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR narrow, int narrowLength,
+                               LPWSTR wide, int wideSize);
+
 #endif  // PLATFORM_LINUX_WIN32_FILE_H_

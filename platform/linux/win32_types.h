@@ -42,6 +42,11 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+// Wide characters are the host's own: 32 bits, so a path's characters are
+// code points; the W calls take them as UTF-8 to POSIX.
+typedef wchar_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef DWORD* LPDWORD;
 typedef BYTE* LPBYTE;
 
@@ -164,5 +169,6 @@ inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
 #define ERROR_FILE_INVALID 1006L
 #define ERROR_MAPPED_ALIGNMENT_OR_RANGE 1132L
 #define ERROR_NOT_SUPPORTED 50L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
 
 #endif  // PLATFORM_LINUX_WIN32_TYPES_H_

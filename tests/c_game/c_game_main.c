@@ -36,9 +36,12 @@ static void print_note(int* first, const char* note) {
   *first = 0;
 }
 
-static void print_start(const SetupResolution* resolution, const CGameStart* start) {
+static void print_start(const SetupFileSource* source, const SetupResolution* resolution,
+                        const CGameStart* start) {
   int first = 1;
-  printf("{\"device\": {\"handle\": %lu, \"name\": ", (unsigned long)resolution->device.handle);
+  fputs("{\"setupFile\": ", stdout);
+  c_game_json_string(stdout, source->pathUtf8);
+  printf(", \"device\": {\"handle\": %lu, \"name\": ", (unsigned long)resolution->device.handle);
   c_game_json_string(stdout, resolution->device.name);
   printf(", \"matched\": \"%s\"}, ", device_match_name(resolution->deviceMatch));
   printf("\"mode\": {\"width\": %lu, \"height\": %lu, \"bpp\": %lu, \"offered\": %s}, ",
@@ -75,14 +78,19 @@ static int start_game(int frames) {
   SetupChoice choice;
   SetupParseError error;
   SetupResolution resolution;
+  /* Six kilobytes: kept off the stack, which a program without the C
+   * runtime's stack probe may not grow by that much at once. */
+  static SetupFileSource source;
   CGameStart start;
   HRESULT result;
   memset(&error, 0, sizeof(error));
-  result = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &choice, &error);
+  /* The player's own copy, the working folder's file or the one beside the
+   * game, whichever setup.exe left for this player. */
+  result = D3DXReadSetupChoice(&choice, &error, &source);
   if (FAILED(result)) {
     if (error.line > 0) {
-      fprintf(stderr, "setup.cfg, line %d, column %d: %s; run setup.exe\n", error.line, error.column,
-              error.message);
+      fprintf(stderr, "%s, line %d, column %d: %s; run setup.exe\n", source.pathUtf8, error.line,
+              error.column, error.message);
     } else {
       fprintf(stderr, "no usable setup.cfg (0x%08lX%s%s); run setup.exe\n", (unsigned long)result,
               error.message[0] != '\0' ? ", " : "", error.message);
@@ -99,15 +107,15 @@ static int start_game(int frames) {
     fprintf(stderr, "%s: %lux%lux%lu\n", D3DXModeMismatchText(&resolution),
             (unsigned long)choice.width, (unsigned long)choice.height,
             (unsigned long)choice.bitsPerPixel);
-    print_start(&resolution, &start);
+    print_start(&source, &resolution, &start);
     return 4;
   }
   if (c_game_start(&resolution.device, &resolution.mode, frames, &start) != 0) {
     fprintf(stderr, "%s\n", start.failure);
-    print_start(&resolution, &start);
+    print_start(&source, &resolution, &start);
     return 4;
   }
-  print_start(&resolution, &start);
+  print_start(&source, &resolution, &start);
   return 0;
 }
 

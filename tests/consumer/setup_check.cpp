@@ -1,5 +1,6 @@
-// setup-check: what this machine makes of the setup.cfg in the working
-// folder. It prints the choice the file states and how each part of it was
+// setup-check: what this machine makes of the setup.cfg the game would read
+// (the player's own copy, the working folder's, or the one beside the
+// program). It prints the choice the file states and how each part of it was
 // found, as a game that reads the file would find it.
 //
 //   setup-check                   (Linux: setup-check --machine FILE)
@@ -62,7 +63,11 @@ bool ReadOptions(int argc, char** argv) {
 int Check() {
   SetupChoice choice;
   SetupParseError error;
-  const HRESULT read = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &choice, &error);
+  // The file the game would read: the player's own copy, the working
+  // folder's, or the one beside the program.
+  static SetupFileSource source;
+  const HRESULT read = D3DXReadSetupChoice(&choice, &error, &source);
+  if (source.place != D3DX_SETUP_PLACE_NONE) std::printf("setup.cfg read: %s\n", source.pathUtf8);
   if (read == E_FAIL) {
     std::printf("setup.cfg: line %d, column %d: %s\n", error.line, error.column, error.message);
     return 2;

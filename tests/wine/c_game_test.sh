@@ -137,7 +137,7 @@ files() {
     asked=$(imports_from "$game" d3dx.dll)
     local function
     for function in D3DXInitialize D3DXUninitialize D3DXQueryDeviceCount D3DXGetDeviceDescription \
-      D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupFile D3DXResolveSetupChoice \
+      D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupChoice D3DXResolveSetupChoice \
       D3DXGetDeviceInterfaces D3DXGetVersion; do
       grep -qx "$function" <<<"$asked" || fail "${game##*/} does not import $function from d3dx.dll"
     done

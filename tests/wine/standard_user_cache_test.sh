@@ -11,6 +11,15 @@
 #  - a complete read-only d3dx.dat in the Windows directory is used, and no
 #    file of the user's is made from it;
 #  - a damaged one there is left as it is, and the user's file serves.
+# And an installed game, its folder under Program Files (x86) (named in
+# Japanese) owned by root and closed to the user:
+#  - setup.exe driven by keys saves the choice without a message box, as
+#    the player's own copy under AppData\Local\VirtualStore; game-demo.exe
+#    and the C game started from the folder start exactly that choice and
+#    say they read that copy; the folder is unchanged;
+#  - again with a read-only setup.cfg of another device in the folder: the
+#    player's choice wins, and devinfo --explain says the game reads the
+#    player's copy.
 #
 #   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR [GAME_DIR]]
 #
@@ -29,7 +38,8 @@ source "$repository/tests/wine/checks.sh"
 devinfo=$build/tools/devinfo/devinfo.exe
 driver=$build/tests/wine/setup_driver.exe
 game=$game_dir/game-demo.exe
-for program in "$devinfo" "$build/app/setup.exe" "$driver" "$game"; do
+c_game=$build/tests/c_game/c-game.exe
+for program in "$devinfo" "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll"; do
   [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
 done
 arch=$(wine_program_arch "$devinfo") || { echo "FAIL: $devinfo is not a Windows program" >&2; exit 1; }
@@ -155,6 +165,68 @@ start damaged2 devinfo.exe --json
 cmp -s "$shared" "$work/damaged" && [ -f "$own" ] && [ "$measured" -eq 0 ] &&
   pass "$arch: a damaged read-only d3dx.dat is left alone and the user's file serves" ||
   fail "$arch damaged shared file: $(cmp -s "$shared" "$work/damaged" && echo kept || echo changed), user's file $([ -f "$own" ] && echo present || echo missing), $measured calls on the second start"
+
+# The installed game. Its folder's name is outside any Western code page.
+installed="$work/prefix/drive_c/Program Files (x86)/ゲーム"
+store="$work/prefix/drive_c/users/$user/AppData/Local/VirtualStore/Program Files (x86)/ゲーム"
+copy=$store/setup.cfg
+mkdir -p "$installed"
+cp "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll" "$devinfo" "$installed/"
+chown -R root:root "$installed" && chmod 755 "$installed"
+folder_listing() { (cd "$installed" && ls -la --time-style=full-iso . && md5sum -- *); }
+# in_game NAME PROGRAM ARGS: run by the user from the game's folder;
+# `status` its exit code, its output in $work/NAME.out.
+in_game() {
+  local name=$1
+  shift
+  (cd "$installed" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" \
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE64" "$@") >"$work/$name.out" 2>"$work/$name.err"
+  status=$?
+  settle
+}
+# installed_case LABEL: setup.exe by keys, then both games, from the folder.
+installed_case() {
+  local label=$1 listing chosen
+  listing=$(folder_listing)
+  in_game "$label-setup" setup_driver.exe setup.exe start "select driver 0" "select mode 0" "click ok"
+  local transcript
+  transcript=$(tr -d '\r' <"$work/$label-setup.out")
+  if [ "$(tail -n1 <<<"$transcript")" = "exited 0" ] && ! grep -q MessageBox <<<"$transcript" &&
+    [ -f "$copy" ] && [ ! -L "$copy" ]; then
+    pass "$arch $label: setup.exe saved the choice as the player's own copy, without a message box"
+  else
+    fail "$arch $label: setup.exe: $(head -c 300 <<<"$transcript"), copy $([ -f "$copy" ] && echo present || echo missing)"
+    return
+  fi
+  chosen=$(tr -d '\r' <"$copy" | sed -n 's/^D3DDRIVER:   \[[0-9]*\] //p')
+  in_game "$label-game" game-demo.exe --json --frames 2
+  [ "$status" -eq 0 ] && tr -d '\r' <"$work/$label-game.out" |
+    jq -e --arg n "$chosen" '.setupCfg.device.name == $n and .device.name == $n and
+      .framesPresented == 2 and (.setupFile | test("VirtualStore.Program Files \\(x86\\).ゲーム.setup.cfg$"))' >/dev/null 2>&1 &&
+    pass "$arch $label: game-demo.exe started the player's choice ($chosen) from the player's copy" ||
+    fail "$arch $label: game-demo.exe: exit $status: $(tr -d '\r' <"$work/$label-game.out" | head -c 400)"
+  in_game "$label-c-game" c-game.exe --start 2
+  [ "$status" -eq 0 ] && tr -d '\r' <"$work/$label-c-game.out" |
+    jq -e --arg n "$chosen" '.device.name == $n and .framesPresented == 2 and
+      (.setupFile | test("VirtualStore.Program Files \\(x86\\).ゲーム.setup.cfg$"))' >/dev/null 2>&1 &&
+    pass "$arch $label: the C game started the same choice from the player's copy" ||
+    fail "$arch $label: c-game.exe: exit $status: $(tr -d '\r' <"$work/$label-c-game.out" | head -c 400) $(head -c 200 "$work/$label-c-game.err")"
+  [ "$(folder_listing)" = "$listing" ] && pass "$arch $label: the game's folder is unchanged" ||
+    fail "$arch $label: the game's folder changed: $(diff <(echo "$listing") <(folder_listing) | head -5)"
+}
+installed_case installed
+# A read-only setup.cfg of another device, left there by the installer.
+rm -f "$copy"
+printf 'D3DDRIVER:   [7] Some Other Adapter \\ Some HAL\r\nMODE:        [0] 640x480x16\r\nSOUNDDRIVER: [-1] DISABLED\r\n' \
+  >"$installed/setup.cfg"
+chmod 444 "$installed/setup.cfg"
+installed_case installed-with-file
+in_game explain devinfo.exe --explain
+tr -d '\r' <"$work/explain.out" >"$work/explain.txt"
+grep -q "^setup.cfg, the player's own copy %LOCALAPPDATA%.VirtualStore.Program Files (x86).ゲーム.setup.cfg (read before the working folder's):$" "$work/explain.txt" &&
+  pass "$arch devinfo --explain in the game's folder says the game reads the player's copy" ||
+  fail "$arch devinfo --explain names no player's copy: $(grep -i 'setup.cfg' "$work/explain.txt" | head -3)"
 
 if [ "$failures" -ne 0 ]; then
   echo "d3dx.dat for a standard user ($arch): $failures check(s) failed" >&2

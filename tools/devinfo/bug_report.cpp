@@ -45,6 +45,12 @@ std::string BugReportText(const BugReportParts& parts) {
   std::string lines;
   for (const std::string& line : parts.setupLines) lines += "  " + line + "\n";
   text += Section("setup.cfg in the working folder", lines.empty() ? "  none to show\n" : lines);
+  if (parts.hasPlayerCopy) {
+    lines.clear();
+    for (const std::string& line : parts.playerCopyLines) lines += "  " + line + "\n";
+    text += Section("setup.cfg, the player's own copy, which the game reads",
+                    lines.empty() ? "  none to show\n" : lines);
+  }
   return text;
 }
 

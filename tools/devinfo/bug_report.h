@@ -17,7 +17,9 @@ struct BugReportParts {
   std::string workingFolder;  // empty when unknown
   std::string explanation;    // ExplanationText, the setup.cfg check included
   std::string cache;          // CacheSummary of d3dx.dat
-  std::vector<std::string> setupLines;  // setup.cfg's first lines, escaped
+  std::vector<std::string> setupLines;  // the working folder's setup.cfg's first lines, escaped
+  bool hasPlayerCopy = false;           // the player's own copy is there
+  std::vector<std::string> playerCopyLines;  // its first lines, escaped
 };
 
 std::string BugReportText(const BugReportParts& parts);

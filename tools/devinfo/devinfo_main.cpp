@@ -63,6 +63,8 @@ std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupF
   parts.workingFolder = devinfo::WorkingFolder();
   parts.explanation = devinfo::ExplanationText(report) + "\n" + devinfo::SetupCheckText(setup);
   parts.setupLines = setup.lines;
+  parts.hasPlayerCopy = setup.hasPlayerCopy;
+  parts.playerCopyLines = setup.playerCopyLines;
   parts.cache = devinfo::CacheUseText(LastCacheUse());
   const std::string inUse = devinfo::CacheFileInUse(LastCacheUse());
   parts.cache += inUse.empty() ? "  no d3dx.dat to summarise\n"

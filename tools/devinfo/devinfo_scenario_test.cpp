@@ -433,4 +433,39 @@ TEST(DevinfoReportTest, FileQuotesSetupCfgAndSaysWhetherItMatches) {
   EXPECT_NE(text.find("Platform: Linux, simulated machine: the built-in one\n"), std::string::npos);
 }
 
+// An installed game's player has a copy of their own, which the game reads
+// before the working folder's file: the report shows both and says so, and
+// names the copy below %LOCALAPPDATA%, not the player's home folder.
+TEST(DevinfoReportTest, ShowsThePlayersCopyBesideTheFolderFileAndWhichTheGameReads) {
+  const ScratchFolder scratch("devinfo_test");
+  const std::filesystem::path appData = scratch / "appdata";
+  const std::filesystem::path copy =
+      appData / "VirtualStore" / scratch.path().relative_path() / "setup.cfg";
+  std::filesystem::create_directories(copy.parent_path());
+  ASSERT_TRUE(test_support::WriteFileText(copy, kBuiltInChoice));
+  ASSERT_TRUE(test_support::WriteFileText(
+      scratch / "setup.cfg", "D3DDRIVER:   [7] Other\nMODE:        [0] 640x480x16\nSOUNDDRIVER: [-1] DISABLED\n"));
+  const std::string options = " --windows-dir " + Quoted((scratch / "windows").string()) +
+                              " --appdata-dir " + Quoted(appData.string());
+  const ProgramRun run = RunDevinfo(scratch, "--report bug.txt" + options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileText(scratch / "bug.txt");
+  const std::string shown = "%LOCALAPPDATA%/VirtualStore" + scratch.path().string() + "/setup.cfg";
+  EXPECT_NE(text.find("setup.cfg, the player's own copy " + shown + " (read before the working folder's):\n"
+                      "  driver [4] Primary Display Driver"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n== setup.cfg in the working folder ==\n  D3DDRIVER:   [7] Other\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n== setup.cfg, the player's own copy, which the game reads ==\n  D3DDRIVER:   [4] "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(appData.string()), std::string::npos) << "the report names the home folder";
+  const ProgramRun json = RunDevinfo(scratch, "--explain --json" + options);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const auto setupFile = nlohmann::json::parse(json.out).at("setupFile");
+  EXPECT_EQ(setupFile.at("place"), "player");
+  EXPECT_EQ(setupFile.at("file"), shown);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/plain_file.h"
+#include "base/setup_location.h"
 #include "enum/setup_offer.h"
 #include "tools/devinfo/report_terms.h"
 
@@ -14,11 +15,11 @@ namespace {
 constexpr size_t kShownLines = 3;
 constexpr size_t kShownLineLength = 300;
 
-std::vector<std::string> FirstLines() {
+std::vector<std::string> FirstLines(const WCHAR* path) {
   static char bytes[D3DX_SETUP_FILE_MAX_SIZE];
   DWORD size = 0;
   std::vector<std::string> lines;
-  if (ReadPlainFile(D3DX_SETUP_FILE_NAME, bytes, sizeof(bytes), &size) != PlainFileRead::kRead) {
+  if (ReadPlainFile(path, bytes, sizeof(bytes), &size) != PlainFileRead::kRead) {
     return lines;
   }
   std::string line;
@@ -41,15 +42,55 @@ std::string Verdict(const char* mismatch, const std::string& matched) {
   return mismatch == nullptr ? "matches" + matched : std::string("does not match: ") + mismatch;
 }
 
+// Which file the game reads, in words; the player's own copy and the one
+// beside the program with their path, as a support reader must find them.
+std::string SourceText(const SetupFileCheck& check) {
+  switch (check.place) {
+    case D3DX_SETUP_PLACE_PLAYER:
+      return "setup.cfg, the player's own copy " + Printable(check.path) +
+             " (read before the working folder's)";
+    case D3DX_SETUP_PLACE_EXECUTABLE:
+      return "setup.cfg beside the program " + Printable(check.path) +
+             " (none in the working folder)";
+    case D3DX_SETUP_PLACE_NONE:
+    case D3DX_SETUP_PLACE_FOLDER:
+      break;
+  }
+  return "setup.cfg in the working folder";
+}
+
 }  // namespace
 
 SetupFileCheck CheckSetupFile() {
   SetupFileCheck check;
-  check.result = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &check.choice, &check.parseError);
-  if (check.result != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
-      check.result != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
-    check.lines = FirstLines();
+  static SetupFileSource source;
+  check.result = D3DXReadSetupChoice(&check.choice, &check.parseError, &source);
+  check.place = source.place;
+  check.path = source.pathUtf8;
+  // A report names no home folder: the player's copy is shown below the
+  // folder's usual name, as a player would type it.
+  WCHAR appData[MAX_PATH];
+  char appDataUtf8[MAX_PATH * 4];
+  if (check.place == D3DX_SETUP_PLACE_PLAYER &&
+      SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
+    PathToUtf8(appData, appDataUtf8, sizeof(appDataUtf8));
+    const size_t length = std::strlen(appDataUtf8);
+    if (length > 0 && check.path.compare(0, length, appDataUtf8) == 0) {
+      check.path = "%LOCALAPPDATA%" + check.path.substr(length);
+    }
   }
+  static SetupPlaces places;
+  ListWorkingFolderPlaces(false, &places);
+  for (int i = 0; i < places.count; ++i) {
+    if (GetFileAttributesW(places.path[i]) == INVALID_FILE_ATTRIBUTES) continue;
+    if (places.place[i] == SetupPlace::kPlayerCopy) {
+      check.hasPlayerCopy = true;
+      check.playerCopyLines = FirstLines(places.path[i]);
+    } else {
+      check.lines = FirstLines(places.path[i]);
+    }
+  }
+  if (check.place == D3DX_SETUP_PLACE_EXECUTABLE) check.lines = FirstLines(source.path);
   if (SUCCEEDED(check.result)) {
     check.result = D3DXResolveSetupChoice(check.choice, &check.resolution);
     check.state = SUCCEEDED(check.result) ? SetupFileCheck::State::kResolved
@@ -68,7 +109,7 @@ SetupFileCheck CheckSetupFile() {
 }
 
 std::string SetupCheckText(const SetupFileCheck& check) {
-  std::string text = "setup.cfg in the working folder: ";
+  std::string text = SourceText(check) + ": ";
   switch (check.state) {
     case SetupFileCheck::State::kMissing:
       return text + "none\n";
@@ -131,11 +172,17 @@ nlohmann::ordered_json SetupCheckJson(const SetupFileCheck& check) {
   static const char* const kStates[] = {"missing", "unreadable", "damaged", "noDevice", "read"};
   Json json = Json::object();
   json["state"] = kStates[static_cast<int>(check.state)];
+  // Only a file elsewhere than the working folder is named.
+  if (check.place == D3DX_SETUP_PLACE_PLAYER || check.place == D3DX_SETUP_PLACE_EXECUTABLE) {
+    json["file"] = check.path;
+    json["place"] = check.place == D3DX_SETUP_PLACE_PLAYER ? "player" : "executable";
+  }
   if (check.state == SetupFileCheck::State::kMissing) return json;
   if (check.state != SetupFileCheck::State::kResolved) {
     // The text's one line says it best; the JSON gives it whole.
     const std::string line = SetupCheckText(check);
-    json["error"] = line.substr(line.find(": ") + 2, line.size() - line.find(": ") - 3);
+    const size_t start = SourceText(check).size() + 2;
+    json["error"] = line.substr(start, line.size() - start - 1);
     return json;
   }
   const SetupResolution& resolution = check.resolution;

@@ -1,5 +1,7 @@
-// Whether the choice in setup.cfg in the working folder still matches this
-// machine, found as the game finds it (enum/d3dx_setup.h).
+// Whether the choice in the setup.cfg that the game reads still matches this
+// machine, found as the game finds it (enum/d3dx_setup.h): the player's own
+// copy when there is one, else the working folder's file, else the one
+// beside the program.
 #ifndef TOOLS_DEVINFO_SETUP_CHECK_H_
 #define TOOLS_DEVINFO_SETUP_CHECK_H_
 
@@ -13,7 +15,7 @@ namespace devinfo {
 
 struct SetupFileCheck {
   enum class State {
-    kMissing,      // no setup.cfg in the working folder
+    kMissing,      // no setup.cfg in any place the game looks
     kUnreadable,   // there, but it could not be opened or read
     kDamaged,      // read, but not as the setup program writes it
     kNotResolved,  // read, but the layer reports no device at all
@@ -24,9 +26,15 @@ struct SetupFileCheck {
   SetupParseError parseError = {};
   SetupChoice choice = {};
   SetupResolution resolution = {};
-  // The file's first lines as text, control characters escaped; for a
-  // file that is there (even a damaged one).
+  // Which file the game reads, and its path in UTF-8 (empty for none).
+  SetupFilePlace place = D3DX_SETUP_PLACE_NONE;
+  std::string path;
+  // The first lines as text, control characters escaped, of the working
+  // folder's file and of the player's own copy, for each that is there
+  // (even a damaged one).
   std::vector<std::string> lines;
+  bool hasPlayerCopy = false;
+  std::vector<std::string> playerCopyLines;
 };
 
 // Reads setup.cfg and resolves it through the layer, which it starts and
@@ -38,7 +46,8 @@ SetupFileCheck CheckSetupFile();
 std::string SetupCheckText(const SetupFileCheck& check);
 
 // {"state": "missing" | "unreadable" | "damaged" | "noDevice" | "read",
-//  ["error": why, for the middle three,] and when read "driver", "mode" and
+//  ["file": the path read and "place": "player" | "executable", when it is
+//  not the working folder's file,] ["error": why, for the middle three,] and when read "driver", "mode" and
 //  "sound", each with what the file says, "matches" and, when it does not,
 //  "reason"}.
 nlohmann::ordered_json SetupCheckJson(const SetupFileCheck& check);

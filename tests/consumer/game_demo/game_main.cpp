@@ -86,7 +86,11 @@ bool RunFrames(const GameOptions& options, GameDisplay* display, GameSound* soun
 // Starts the game and runs it; the exit code.
 int RunGame(const GameOptions& options, GameReport* report) {
   SetupParseError parseError = {};
-  const HRESULT readResult = D3DXReadSetupFile(D3DX_SETUP_FILE_NAME, &report->choice, &parseError);
+  // Wherever setup.exe left this player's choice: the player's own copy of
+  // an installed game, the working folder, or beside the game.
+  static SetupFileSource source;
+  const HRESULT readResult = D3DXReadSetupChoice(&report->choice, &parseError, &source);
+  report->setupFile = source.pathUtf8;
   if (FAILED(readResult)) {
     report->error = SetupFileProblem(readResult, parseError);
     return kExitSetupFile;

@@ -11,6 +11,7 @@
 struct GameReport {
   bool setupRead = false;  // choice holds what setup.cfg says
   SetupChoice choice = {};
+  std::string setupFile;  // the file the choice was read from, UTF-8; empty: none
   bool resolved = false;  // resolution holds what was found on this machine
   SetupResolution resolution = {};
   bool displayModeSet = false;
