@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
 
 namespace {
-
-const char kInfoCaption[] = "Setup Info!";
 
 LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendDlgItemMessageA(dialog, id, message, wParam, lParam);
@@ -149,7 +148,10 @@ void PreselectFromSetupFile(HWND dialog) {
 }
 
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
+  // The logo's frame is measured in the template's dialog units, which
+  // another language's font does not change.
   FitLogoToFrame(dialog, instance);
+  ShowDialogTexts(dialog);
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));
@@ -163,7 +165,7 @@ void OnOk(HWND dialog) {
   soundEnabled = static_cast<int>(SendItem(dialog, IDC_ENABLE_SOUNDS, BM_GETCHECK));
   if (selectedDriver == -1 || selectedMode == -1 ||
       (selectedSoundPosition == -1 && soundEnabled != 0)) {
-    MessageBoxA(dialog, "Not all target selected!", kInfoCaption, MB_OK);
+    ShowInfoMessage(dialog, IDS_NOT_ALL_SELECTED);
     return;
   }
   if (soundEnabled != 0) {
@@ -172,7 +174,7 @@ void OnOk(HWND dialog) {
     selectedSoundRecord = data == CB_ERR ? nullptr : reinterpret_cast<SoundDeviceRecord*>(data);
   }
   if (!WriteSetupFile()) {
-    MessageBoxA(dialog, "Could not write setup.cfg!", kInfoCaption, MB_OK);
+    ShowInfoMessage(dialog, IDS_WRITE_FAILED);
     return;
   }
   SendMessageA(dialog, WM_CLOSE, 0, 0);
@@ -211,6 +213,7 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       return TRUE;
     case WM_DESTROY:
       ReleaseFittedLogo(dialog);
+      ReleaseDialogFont();
       PostQuitMessage(0);
       return TRUE;
     default:

@@ -1,10 +1,12 @@
 // Program entry: read the old choice, open the dialog, run the message loop.
+#include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   ReadSetupFile();
+  ChooseDialogTexts(instance, {});
   HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_SETUP), nullptr,
                                    SetupDialogProc, reinterpret_cast<LPARAM>(instance));
   // Without its window nothing could ever end the loop below.

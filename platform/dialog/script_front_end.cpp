@@ -74,6 +74,12 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
     }
     command.kind = ScriptCommand::Kind::kList;
     command.target = words[1];
+  } else if (verb == "texts") {
+    if (arguments != 0) {
+      *error = "expected: texts";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kTexts;
   } else if (verb == "key") {
     static const struct {
       const char* name;
@@ -194,6 +200,14 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
       std::fflush(out_);
       return false;
     }
+    case ScriptCommand::Kind::kTexts:
+      // What the player reads, as the windows hold it.
+      std::fprintf(out_, "caption\t%s\n", dialog->text.c_str());
+      for (const Window* control : dialog->children) {
+        if (!control->text.empty()) std::fprintf(out_, "%d\t%s\n", control->id, control->text.c_str());
+      }
+      std::fflush(out_);
+      return false;
     case ScriptCommand::Kind::kSelect: {
       Window* list = Control(dialog, bindings_.lists[command.target], command, "such list");
       if (list == nullptr) return false;

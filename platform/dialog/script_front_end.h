@@ -9,6 +9,8 @@
 //   list LIST              prints "POSITION<tab>TEXT" for every entry
 //   key KEY                the user presses tab, shift+tab, up, down, space,
 //                          enter or escape (to the control with the focus)
+//   texts                  prints "caption<tab>TEXT", then "ID<tab>TEXT" for each
+//                          control with a text, in the template's order
 // Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
 // A script that ends with the dialog open closes it with the close box.
 // Every fault is reported as "NAME: line N: what is wrong".
@@ -26,7 +28,7 @@
 namespace dlghost {
 
 struct ScriptCommand {
-  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kKey };
+  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kKey, kTexts };
   Kind kind;
   int line;
   std::string target;  // the list (select, list) or the button (click)

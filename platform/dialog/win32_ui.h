@@ -23,6 +23,7 @@
 #define WM_NULL 0x0000
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -255,6 +256,45 @@ int WINAPI ReleaseDC(HWND window, HDC context);
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);
 BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE size);
 int WINAPI GetSystemMetrics(int index);
+
+// Fonts. The terminal has one font, in which every character is one cell:
+// whatever a program asks for, it gets that one, and WM_SETFONT changes
+// nothing. A program still measures at the screen's 96 dots per inch.
+#define LOGPIXELSY 90
+#define FW_NORMAL 400
+#define DEFAULT_CHARSET 1
+#define LF_FACESIZE 32
+
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
+int WINAPI GetDeviceCaps(HDC context, int index);
+int WINAPI MulDiv(int number, int numerator, int denominator);
+
+// Texts in wide characters: the host keeps every text as UTF-8 and converts
+// at these calls; a unit that is no valid UTF-16 becomes U+FFFD.
+// LoadStringW copies the program's string `id` (at most size - 1 units and
+// a terminator) and returns the units copied; 0 when there is no such
+// string or no room.
+int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
+BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

@@ -113,6 +113,15 @@ const BitmapResource* FindBitmap(int id) {
   return nullptr;
 }
 
+const StringResource* FindString(int id) {
+  for (const ResourceSet* set : System().resources) {
+    for (size_t i = 0; i < set->stringCount; ++i) {
+      if (set->strings[i].id == id) return &set->strings[i];
+    }
+  }
+  return nullptr;
+}
+
 Window* LookUp(HWND handle) {
   WindowSystem& system = System();
   auto found = system.live.find(handle);
