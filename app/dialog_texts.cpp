@@ -1,11 +1,12 @@
 #include "app/dialog_texts.h"
 
+#include <vector>
+
+#include "app/dialog_template.h"
 #include "app/resource.h"
 
 namespace {
 
-// The template's point size, which every language keeps.
-constexpr int kPointSize = 8;
 constexpr int kMaxTextUnits = 256;
 
 struct EnglishText {
@@ -33,7 +34,6 @@ const ControlText kControlTexts[] = {
 
 HINSTANCE textInstance = nullptr;
 const DialogLanguage* chosenLanguage = &EnglishDialogLanguage();
-HFONT dialogFont = nullptr;
 
 // Text `text` of the chosen language into `buffer`; false for English and
 // for a text its block lacks.
@@ -69,29 +69,6 @@ BYTE ParseCharset(const WCHAR* text) {
   return digits == 0 || value > 255 ? DEFAULT_CHARSET : static_cast<BYTE>(value);
 }
 
-// The language's font at the screen's DPI, on the dialog and its controls;
-// the template's stays where the language names none or it cannot be made.
-void ShowDialogFont(HWND dialog) {
-  WCHAR face[kMaxTextUnits];
-  if (!LoadText(IDS_FONT_FACE, face)) return;
-  WCHAR charset[kMaxTextUnits];
-  LOGFONTW font = {};
-  font.lfCharSet = LoadText(IDS_FONT_CHARSET, charset) ? ParseCharset(charset) : DEFAULT_CHARSET;
-  HDC screen = GetDC(dialog);
-  if (screen == nullptr) return;
-  font.lfHeight = -MulDiv(kPointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(dialog, screen);
-  font.lfWeight = FW_NORMAL;
-  for (size_t i = 0; i + 1 < LF_FACESIZE && face[i] != 0; ++i) font.lfFaceName[i] = face[i];
-  dialogFont = CreateFontIndirectW(&font);
-  if (dialogFont == nullptr) return;
-  const WPARAM handle = reinterpret_cast<WPARAM>(dialogFont);
-  SendMessageA(dialog, WM_SETFONT, handle, FALSE);
-  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    SendMessageA(child, WM_SETFONT, handle, FALSE);
-  }
-}
-
 }  // namespace
 
 void ChooseDialogTexts(HINSTANCE instance, std::string_view forcedTag) {
@@ -101,9 +78,28 @@ void ChooseDialogTexts(HINSTANCE instance, std::string_view forcedTag) {
 
 const DialogLanguage& ChosenDialogLanguage() { return *chosenLanguage; }
 
+HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter) {
+  WCHAR face[kMaxTextUnits];
+  WCHAR charset[kMaxTextUnits];
+  HRSRC found = LoadText(IDS_FONT_FACE, face)
+                    ? FindResourceA(textInstance, MAKEINTRESOURCEA(templateId), RT_DIALOG)
+                    : nullptr;
+  HGLOBAL loaded = found == nullptr ? nullptr : LoadResource(textInstance, found);
+  const BYTE* bytes = loaded == nullptr ? nullptr : static_cast<const BYTE*>(LockResource(loaded));
+  std::vector<BYTE> changed;
+  if (bytes != nullptr &&
+      DialogTemplateWithFont(bytes, SizeofResource(textInstance, found), face,
+                             LoadText(IDS_FONT_CHARSET, charset) ? ParseCharset(charset) : DEFAULT_CHARSET,
+                             &changed)) {
+    HWND dialog = CreateDialogIndirectParamA(textInstance, reinterpret_cast<LPCDLGTEMPLATEA>(changed.data()),
+                                             nullptr, procedure, parameter);
+    if (dialog != nullptr) return dialog;
+  }
+  return CreateDialogParamA(textInstance, MAKEINTRESOURCEA(templateId), nullptr, procedure, parameter);
+}
+
 void ShowDialogTexts(HWND dialog) {
   if (chosenLanguage->firstText == 0) return;
-  ShowDialogFont(dialog);
   WCHAR text[kMaxTextUnits];
   if (LoadText(IDS_CAPTION, text)) SetWindowTextW(dialog, text);
   for (const ControlText& control : kControlTexts) {
@@ -117,9 +113,4 @@ void ShowInfoMessage(HWND dialog, UINT text) {
   MessageText(IDS_INFO_CAPTION, caption);
   MessageText(text, body);
   MessageBoxW(dialog, body, caption, MB_OK);
-}
-
-void ReleaseDialogFont() {
-  if (dialogFont != nullptr) DeleteObject(dialogFont);
-  dialogFont = nullptr;
 }

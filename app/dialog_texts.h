@@ -17,17 +17,19 @@
 void ChooseDialogTexts(HINSTANCE instance, std::string_view forcedTag);
 const DialogLanguage& ChosenDialogLanguage();
 
-// At WM_INITDIALOG, before the lists are filled (the open lists are made as
-// wide as their entries in the dialog's font): the language's font on the
-// dialog and every control, and its caption, group titles, buttons and box.
+// Makes dialog `templateId` of the program's resources, as
+// CreateDialogParamA does, in the font of the chosen language: its layout
+// grows with that font as with the template's own. Where the template
+// cannot be read or changed (and on a platform without binary templates)
+// it is made as the template gives it.
+HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter);
+
+// At WM_INITDIALOG: the chosen language's caption, group titles, buttons
+// and box.
 void ShowDialogTexts(HWND dialog);
 
 // Message `text` (IDS_NOT_ALL_SELECTED, IDS_WRITE_FAILED, ...) in a box
 // captioned IDS_INFO_CAPTION, owned by `dialog`, answered with OK.
 void ShowInfoMessage(HWND dialog, UINT text);
-
-// Deletes the font ShowDialogTexts made, once the dialog that used it is
-// gone (WM_DESTROY).
-void ReleaseDialogFont();
 
 #endif  // APP_DIALOG_TEXTS_H_

@@ -3,8 +3,7 @@
 // higher DPI, while the bitmap resource has a fixed number of pixels; the
 // platform's picture control shrinks itself to its bitmap, so without a
 // bitmap of the frame's size the logo would stay small in a grown dialog.
-#include <cstring>
-
+#include "app/dialog_template.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
 
@@ -22,50 +21,6 @@ HWND FindLogo(HWND dialog) {
   }
   return nullptr;
 }
-
-// Reads an extended dialog template (the form our resource script makes)
-// within `size` bytes; every read is checked against the end, so a damaged
-// resource yields false rather than a read past it.
-class TemplateReader {
- public:
-  TemplateReader(const BYTE* bytes, DWORD size) : bytes_(bytes), size_(size) {}
-
-  bool Word(WORD* value) { return Copy(value, sizeof(*value)); }
-  bool Dword(DWORD* value) { return Copy(value, sizeof(*value)); }
-  bool Skip(DWORD count) {
-    if (count > size_ - at_) return false;
-    at_ += count;
-    return true;
-  }
-  bool AlignDword() { return Skip((4 - at_ % 4) % 4); }
-  // A name or number field: none (0), a number (0xFFFF then the number) or a
-  // text ending in a zero character.
-  bool NameOrNumber() {
-    WORD first = 0;
-    if (!Word(&first)) return false;
-    if (first == 0) return true;
-    if (first == 0xFFFF) return Skip(sizeof(WORD));
-    return Text();
-  }
-  bool Text() {
-    for (WORD character = 1; character != 0;) {
-      if (!Word(&character)) return false;
-    }
-    return true;
-  }
-
- private:
-  bool Copy(void* value, DWORD count) {
-    if (count > size_ - at_) return false;
-    std::memcpy(value, bytes_ + at_, count);
-    at_ += count;
-    return true;
-  }
-
-  const BYTE* bytes_;
-  DWORD size_;
-  DWORD at_ = 0;
-};
 
 // The picture control's size in the dialog's template, in dialog units.
 bool TemplateLogoSize(HINSTANCE instance, LONG* width, LONG* height) {

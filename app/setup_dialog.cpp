@@ -148,8 +148,6 @@ void PreselectFromSetupFile(HWND dialog) {
 }
 
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
-  // The logo's frame is measured in the template's dialog units, which
-  // another language's font does not change.
   FitLogoToFrame(dialog, instance);
   ShowDialogTexts(dialog);
   FillDriverList(dialog);
@@ -213,7 +211,6 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       return TRUE;
     case WM_DESTROY:
       ReleaseFittedLogo(dialog);
-      ReleaseDialogFont();
       PostQuitMessage(0);
       return TRUE;
     default:

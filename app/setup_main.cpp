@@ -7,8 +7,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                    int showCommand) {
   ReadSetupFile();
   ChooseDialogTexts(instance, {});
-  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_SETUP), nullptr,
-                                   SetupDialogProc, reinterpret_cast<LPARAM>(instance));
+  HWND dialog = CreateDialogInLanguage(IDD_SETUP, SetupDialogProc, reinterpret_cast<LPARAM>(instance));
   // Without its window nothing could ever end the loop below.
   if (dialog == nullptr) return 1;
   ShowWindow(dialog, showCommand);

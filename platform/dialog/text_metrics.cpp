@@ -1,8 +1,6 @@
 // Text measuring for the Linux dialog host. Its screen is a terminal, so a
 // pixel is a character cell: every character one unit wide and one high,
 // whatever font a program selects, and a scroll bar one cell wide.
-#include <cstdint>
-
 #include "platform/dialog/window_system.h"
 
 // The one device context there is; a program only measures text with it.
@@ -37,27 +35,3 @@ BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE s
 }
 
 int WINAPI GetSystemMetrics(int index) { return index == SM_CXVSCROLL ? 1 : 0; }
-
-namespace {
-
-// The terminal's one font.
-struct TerminalFont {
-  int unused;
-} terminalFont;
-
-}  // namespace
-
-HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) { return font == nullptr ? nullptr : &terminalFont; }
-
-int WINAPI GetDeviceCaps(HDC context, int index) {
-  return context == &terminalContext && index == LOGPIXELSY ? 96 : 0;
-}
-
-int WINAPI MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  const long long product = static_cast<long long>(number) * numerator;
-  // Rounded half away from zero, as the platform rounds.
-  const long long half = (denominator < 0 ? -denominator : denominator) / 2;
-  const long long rounded = ((product < 0) != (denominator < 0) ? product - half : product + half) / denominator;
-  return rounded > INT32_MAX || rounded < INT32_MIN ? -1 : static_cast<int>(rounded);
-}

@@ -206,6 +206,13 @@ typedef HGDIOBJ HFONT;
 
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam);
+// A dialog from a binary template in memory. The host knows only the
+// templates of its own form, so it makes none: null, with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+struct DLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
+                                       DLGPROC dialogProc, LPARAM initParam);
 BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
@@ -257,34 +264,10 @@ HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);
 BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE size);
 int WINAPI GetSystemMetrics(int index);
 
-// Fonts. The terminal has one font, in which every character is one cell:
-// whatever a program asks for, it gets that one, and WM_SETFONT changes
-// nothing. A program still measures at the screen's 96 dots per inch.
-#define LOGPIXELSY 90
-#define FW_NORMAL 400
+// Font faces and character sets, as dialog templates name them; the
+// terminal has one font, whatever a template names.
 #define DEFAULT_CHARSET 1
 #define LF_FACESIZE 32
-
-struct LOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
-};
-
-HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
-int WINAPI GetDeviceCaps(HDC context, int index);
-int WINAPI MulDiv(int number, int numerator, int denominator);
 
 // Texts in wide characters: the host keeps every text as UTF-8 and converts
 // at these calls; a unit that is no valid UTF-16 becomes U+FFFD.

@@ -6,7 +6,10 @@
 //   setup_driver.exe PROGRAM COMMAND...
 //
 // Each argument is one command:
-//   start                  start PROGRAM in the current folder, wait for its dialog
+//   start [NAME=VALUE...]  start PROGRAM in the current folder, wait for its dialog
+//                          (the first visible dialog window of the program);
+//                          with NAME=VALUE, LANG=ja_JP.UTF-8 for instance, in the
+//                          driver's environment with those variables changed
 //   list driver|mode|sound print each entry as POSITION<tab>TEXT
 //   select LIST POSITION   pick the entry at POSITION, as the list would
 //   pick LIST TEXT         pick the entry that shows TEXT
@@ -30,9 +33,16 @@
 //                          W x H dialog units in pixels, mapped as the dialog manager does
 //   dpi                    print dpi<tab>N: the dots per inch this process sees
 //   sleep MILLISECONDS     wait, with the dialog left as it is
+//   texts                  print caption<tab>TEXT, then ID<tab>TEXT for each control
+//                          with a text, in UTF-8
+//   fit TAG                print fit<tab>ID<tab>CLASS<tab>NEEDED_W<tab>NEEDED_H<tab>
+//                          ROOM_W<tab>ROOM_H<tab>TEXT for the caption (ID "caption")
+//                          and each control with a text: the pixels its text needs
+//                          in the font the program uses for language TAG, at this
+//                          DPI, against the room its rectangle leaves
 //
 // Reports go to standard output:
-//   MessageBox "CAPTION": TEXT
+//   MessageBox "CAPTION": TEXT  (UTF-8)
 //   exited CODE
 // Any failure (no window, a timeout, a bad command, a position the list does
 // not have, the program still running after the last command) is printed to
@@ -45,7 +55,8 @@
 #include <string>
 #include <vector>
 
-// Resource identifiers of the program under test.
+// Resource identifiers of the program under test, and its languages.
+#include "app/dialog_language.h"
 #include "app/resource.h"
 
 namespace {
@@ -96,11 +107,57 @@ std::string Narrow(const wchar_t* text) {
   return narrow.data();
 }
 
-std::string WindowText(HWND window) {
+std::wstring WideWindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
   GetWindowTextW(window, text.data(), length + 1);
-  return Narrow(text.data());
+  return text.data();
+}
+
+// The texts a player reads, in any language.
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::vector<char> narrow(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+  return narrow.data();
+}
+
+std::string WindowText(HWND window) { return Utf8(WideWindowText(window)); }
+
+// The driver's environment block with each NAME=VALUE of `changes` in place
+// of that variable (LC_ALL and LC_MESSAGES, which would decide the language
+// before LANG, are dropped whenever LANG is changed).
+std::vector<wchar_t> ChangedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::wstring> names;
+  std::vector<wchar_t> block;
+  auto add = [&block](const std::wstring& entry) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(L'\0');
+  };
+  for (const std::string& change : changes) {
+    const size_t equals = change.find('=');
+    if (equals == std::string::npos || equals == 0) Fail("start: '" + change + "' is not NAME=VALUE");
+    const std::wstring wide(change.begin(), change.end());
+    names.push_back(wide.substr(0, equals));
+    if (names.back() == L"LANG") {
+      names.push_back(L"LC_ALL");
+      names.push_back(L"LC_MESSAGES");
+    }
+    add(wide);
+  }
+  wchar_t* strings = GetEnvironmentStringsW();
+  if (strings == nullptr) Fail("start: no environment");
+  for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    const std::wstring name = text.substr(0, text.find(L'=', 1));
+    bool changed = false;
+    for (const std::wstring& changedName : names) changed = changed || _wcsicmp(changedName.c_str(), name.c_str()) == 0;
+    if (!changed) add(text);
+  }
+  FreeEnvironmentStringsW(strings);
+  block.push_back(L'\0');
+  return block;
 }
 
 class SetupProgram {
@@ -115,7 +172,7 @@ class SetupProgram {
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
   }
 
-  void Start() {
+  void Start(const std::vector<std::string>& environment) {
     if (Running()) Fail("start: the program is still running");
     if (process_ != nullptr) CloseHandle(process_);
     process_ = nullptr;
@@ -124,24 +181,28 @@ class SetupProgram {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     std::string commandLine = "\"" + path_ + "\"";
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+    std::vector<wchar_t> block;
+    if (!environment.empty()) block = ChangedEnvironment(environment);
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                        block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                        block.empty() ? nullptr : block.data(), nullptr, &startup, &info)) {
       Fail("start: cannot start " + path_ + " (error " + std::to_string(GetLastError()) + ")");
     }
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
     // The dialog is shown only after its lists are filled, so a visible
-    // window is one that is ready for the player.
+    // window is one that is ready for the player. Its caption is in the
+    // player's language.
     dialog_ = WaitFor(kStartTimeoutMs, [this] {
       HWND found = nullptr;
-      while ((found = FindWindowExA(nullptr, found, "#32770", "Setup")) != nullptr) {
+      while ((found = FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr) {
         if (OwnedByProgram(found) && IsWindowVisible(found)) return found;
       }
       if (!Running()) Fail("start: the program ended without showing its dialog");
       return static_cast<HWND>(nullptr);
     });
-    if (dialog_ == nullptr) Fail("start: no visible \"Setup\" window");
+    if (dialog_ == nullptr) Fail("start: no visible dialog window");
   }
 
   HWND Dialog() const {
@@ -367,6 +428,117 @@ class SetupProgram {
            std::to_string(MulDiv(units_high, baseY, 8)));
   }
 
+  // A picture control's text names its bitmap, which no one reads.
+  static bool IsPicture(HWND control) {
+    return ClassName(control) == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+  }
+
+  void Texts() const {
+    Report("caption\t" + WindowText(Dialog()));
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsPicture(child)) continue;
+      const std::string text = WindowText(child);
+      if (!text.empty()) Report(std::to_string(GetDlgCtrlID(child)) + "\t" + text);
+    }
+  }
+
+  // The font the program shows language `tag` in at the DPI of `context`:
+  // the template's for English, else the face and character set of the
+  // language's string block in the program's own file.
+  HFONT LanguageFont(HDC context, const std::string& tag) const {
+    const DialogLanguage* language = FindDialogLanguage(tag);
+    if (language == nullptr) Fail("fit: the program speaks no language '" + tag + "'");
+    if (language->firstText == 0) return TemplateFont(context);
+    HMODULE program = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (program == nullptr) Fail("fit: cannot read the resources of " + path_);
+    LOGFONTW font = {};
+    wchar_t charset[8] = {};
+    const bool found =
+        LoadStringW(program, language->firstText + IDS_FONT_FACE, font.lfFaceName, LF_FACESIZE) > 0 &&
+        LoadStringW(program, language->firstText + IDS_FONT_CHARSET, charset, 8) > 0;
+    FreeLibrary(program);
+    if (!found) Fail("fit: the program has no font for '" + tag + "'");
+    font.lfHeight = -MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = static_cast<BYTE>(_wtoi(charset));
+    HFONT made = CreateFontIndirectW(&font);
+    if (made == nullptr) Fail("fit: no font");
+    return made;
+  }
+
+  static SIZE Extent(HDC context, const std::wstring& text) {
+    RECT box = {0, 0, 0, 0};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
+    return SIZE{box.right, box.bottom};
+  }
+
+  static void ReportFit(const std::string& id, const std::string& kind, SIZE needed, LONG roomWide,
+                        LONG roomHigh, const std::wstring& text) {
+    Report("fit\t" + id + "\t" + kind + "\t" + std::to_string(needed.cx) + "\t" + std::to_string(needed.cy) +
+           "\t" + std::to_string(roomWide) + "\t" + std::to_string(roomHigh) + "\t" + Utf8(text));
+  }
+
+  // Each text against the room its control leaves it: a push button its
+  // face inside the 3D border and focus rectangle, a check box the space
+  // beside its box, a group box its top edge between the rounded corners,
+  // a static control its whole rectangle; the caption its bar beside the
+  // close box.
+  void Fit(const std::string& tag) const {
+    HDC context = GetDC(Dialog());
+    if (context == nullptr) Fail("fit: no device context");
+    HFONT font = LanguageFont(context, tag);
+    HGDIOBJ previous = SelectObject(context, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(context, &metrics);
+    const LONG dpi = GetDeviceCaps(context, LOGPIXELSY);
+    const LONG edge = GetSystemMetrics(SM_CXEDGE);
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring text = WideWindowText(child);
+      if (text.empty() || IsPicture(child)) continue;
+      RECT rect = {};
+      GetClientRect(child, &rect);
+      const SIZE needed = Extent(context, text);
+      const LONG style = GetWindowLongA(child, GWL_STYLE);
+      const std::string kind = ClassName(child);
+      LONG wide = rect.right;
+      LONG high = rect.bottom;
+      if (kind == "Button" && (style & BS_TYPEMASK) == BS_GROUPBOX) {
+        wide -= 2 * metrics.tmAveCharWidth;
+      } else if (kind == "Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+        wide -= MulDiv(13, dpi, 96) + metrics.tmAveCharWidth / 2 + 2;
+      } else if (kind == "Button") {
+        wide -= 4 * edge + 2;
+        high -= 4 * edge;
+      }
+      ReportFit(std::to_string(GetDlgCtrlID(child)), kind, needed, wide, high, text);
+    }
+    SelectObject(context, previous);
+    DeleteObject(font);
+    ReleaseDC(Dialog(), context);
+
+    NONCLIENTMETRICSW nonClient = {};
+    nonClient.cbSize = sizeof(nonClient);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(nonClient), &nonClient, 0)) {
+      Fail("fit: no caption font");
+    }
+    HDC screen = GetDC(nullptr);
+    HFONT captionFont = CreateFontIndirectW(&nonClient.lfCaptionFont);
+    previous = SelectObject(screen, captionFont);
+    const std::wstring caption = WideWindowText(Dialog());
+    const SIZE needed = Extent(screen, caption);
+    SelectObject(screen, previous);
+    DeleteObject(captionFont);
+    ReleaseDC(nullptr, screen);
+    RECT window = {};
+    GetWindowRect(Dialog(), &window);
+    const LONG frame = GetSystemMetrics(SM_CXDLGFRAME);
+    ReportFit("caption", "caption", needed,
+              window.right - window.left - 2 * frame - GetSystemMetrics(SM_CXSIZE) - 2 * edge,
+              GetSystemMetrics(SM_CYCAPTION), caption);
+  }
+
   // The program ends, or raises a message box (answered OK), or does neither.
   void AwaitReaction() {
     const DWORD start = GetTickCount();
@@ -493,8 +665,10 @@ void Run(SetupProgram& program, const std::string& command) {
   const std::vector<std::string> words = Words(command, 3);
   const std::string verb = words.empty() ? std::string() : words[0];
   const size_t arguments = words.size() - (words.empty() ? 0 : 1);
-  if (verb == "start" && arguments == 0) {
-    program.Start();
+  if (verb == "start") {
+    std::vector<std::string> environment = Words(command, 0);
+    environment.erase(environment.begin());
+    program.Start(environment);
   } else if (verb == "list" && arguments == 1) {
     program.List(words[1]);
   } else if (verb == "select" && arguments == 2) {
@@ -525,6 +699,10 @@ void Run(SetupProgram& program, const std::string& command) {
     HDC screen = GetDC(nullptr);
     Report("dpi\t" + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(nullptr, screen);
+  } else if (verb == "texts" && arguments == 0) {
+    program.Texts();
+  } else if (verb == "fit" && arguments == 1) {
+    program.Fit(words[1]);
   } else if (verb == "sleep" && arguments == 1) {
     Sleep(static_cast<DWORD>(Number(words[1])));
   } else {
