@@ -19,11 +19,17 @@ bool DialogTemplateWithFont(const BYTE* bytes, DWORD size, const WCHAR* face, BY
   const DWORD charsetAt = reader.At();
   if (!reader.Skip(1) || !reader.Text()) return false;
   const DWORD faceEnd = reader.At();
-  // The items start at the next four-byte boundary, or the template ends.
+  // The items start at the next four-byte boundary, or the template ends;
+  // each must be whole, for the dialog manager reads them all.
   DWORD itemsAt = faceEnd;
   if (items > 0) {
     if (!reader.AlignDword()) return false;
     itemsAt = reader.At();
+  }
+  for (WORD item = 0; item < items; ++item) {
+    DWORD itemStyle = 0;
+    WORD position[4] = {};
+    if (!ReadTemplateItem(&reader, &itemStyle, position)) return false;
   }
   std::vector<BYTE> changed(bytes, bytes + charsetAt);
   changed.push_back(charset);

@@ -53,6 +53,17 @@ class TemplateReader {
   DWORD at_ = 0;
 };
 
+// Reads one item (DLGITEMTEMPLATEEX) from its four-byte boundary: its style
+// and its x, y, width and height in dialog units.
+inline bool ReadTemplateItem(TemplateReader* reader, DWORD* style, WORD position[4]) {
+  DWORD unused = 0;
+  WORD extra = 0;
+  return reader->AlignDword() && reader->Dword(&unused) && reader->Dword(&unused) &&
+         reader->Dword(style) && reader->Word(&position[0]) && reader->Word(&position[1]) &&
+         reader->Word(&position[2]) && reader->Word(&position[3]) && reader->Dword(&unused) &&
+         reader->NameOrNumber() && reader->NameOrNumber() && reader->Word(&extra) && reader->Skip(extra);
+}
+
 // A copy of the template [bytes, bytes + size) into *out with the dialog's
 // font's face and character set replaced (point size and weight kept), so
 // the dialog is laid out in that font as the dialog manager lays out any.

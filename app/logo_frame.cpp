@@ -44,14 +44,7 @@ bool TemplateLogoSize(HINSTANCE instance, LONG* width, LONG* height) {
   for (WORD item = 0; item < items; ++item) {
     DWORD itemStyle = 0;
     WORD position[4] = {};
-    WORD extra = 0;
-    if (!reader.AlignDword() || !reader.Dword(&unused) || !reader.Dword(&unused) ||
-        !reader.Dword(&itemStyle) || !reader.Word(&position[0]) || !reader.Word(&position[1]) ||
-        !reader.Word(&position[2]) || !reader.Word(&position[3]) || !reader.Dword(&unused) ||
-        !reader.NameOrNumber() || !reader.NameOrNumber() || !reader.Word(&extra) ||
-        !reader.Skip(extra)) {
-      return false;
-    }
+    if (!ReadTemplateItem(&reader, &itemStyle, position)) return false;
     if (IsPictureStyle(itemStyle)) {
       *width = static_cast<SHORT>(position[2]);
       *height = static_cast<SHORT>(position[3]);

@@ -9,8 +9,8 @@
 # (tests/dialog/languages.tsv), setup.exe with LANG of the row, its texts,
 # how they fit and the message of an incomplete choice, in
 # OUT/DPI-LOCALE.transcript (the driver's exit status in .status); then at
-# 96 DPI, for each row, a choice by keyboard alone, its setup.cfg kept as
-# OUT/keys-LOCALE.cfg. Cases of setup.ini beside setup.exe follow, each
+# 96 DPI, for each language (the first English row for all of English), a
+# choice by keyboard alone, its setup.cfg kept as OUT/keys-LOCALE.cfg. Cases of setup.ini beside setup.exe follow, each
 # OUT/ini-NAME.transcript: NAME<tab>LOCALE<tab>INI LINES (\n between lines)
 # from OUT/ini-cases.
 set -uo pipefail
@@ -29,18 +29,28 @@ run_driver() {
   echo "${PIPESTATUS[0]}" >"$out/$name.status"
 }
 
+# The languages of one DPI run side by side: each driver works its own
+# program's windows, and none of them writes setup.cfg.
 rm -f setup.cfg setup.ini
 for dpi in 96 144 192; do
   "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
   while IFS=$'\t' read -r locale tag _; do
-    run_driver "$dpi-$locale" "$locale" "$tag"
+    run_driver "$dpi-$locale" "$locale" "$tag" &
   done < <(rows)
+  wait
 done
 
+echo "language runs: the texts at three DPIs: $SECONDS s"
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f </dev/null >/dev/null 2>&1
+english=
 while IFS=$'\t' read -r locale tag caption _; do
+  # One English run stands for every locale that gives English.
+  if [ "$tag" = en ]; then
+    [ -z "$english" ] || continue
+    english=$locale
+  fi
   rm -f setup.cfg
-  LANG=$locale LC_ALL= LC_MESSAGES= TYPE_KEYS_PAUSE=0.15 "$(dirname "$0")/type_keys.sh" "$wine" setup.exe \
+  LANG=$locale LC_ALL= LC_MESSAGES= TYPE_KEYS_PAUSE=0.1 "$(dirname "$0")/type_keys.sh" "$wine" setup.exe \
     "$caption" "$out/keys" "$out/keys-$locale.exit" 2>"$out/keys-$locale.stderr"
   [ -f setup.cfg ] && mv setup.cfg "$out/keys-$locale.cfg"
 done < <(rows)
@@ -54,4 +64,5 @@ if [ -f "$out/ini-cases" ]; then
   rm -f setup.ini
 fi
 
+echo "language runs: $SECONDS s"
 "$wineserver" -k

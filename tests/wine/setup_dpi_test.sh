@@ -159,6 +159,7 @@ languages() {
   printf '%s\n' Down Down Tab Down Tab Tab Tab Down Tab space Return >"$out/keys"
   (cd "$work" && wine_display "$case_dir" "$repository/tests/wine/language_runs.sh" "$WINE64" "$table" "$out") \
     >"$case_dir/runs.log" 2>&1
+  sed -n "s/^language runs: /  language runs: /p" "$case_dir/runs.log"
 
   local row locale fault dpi name english_keys=
   while IFS= read -r row; do
@@ -171,7 +172,11 @@ languages() {
       fi
       while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/$name.transcript" "$row")
     done
-    [ -n "$english_keys" ] || english_keys=$out/keys-$locale.cfg
+    if [ -z "$english_keys" ]; then
+      english_keys=$out/keys-$locale.cfg
+    elif [ "$(cut -f2 <<<"$row")" = en ]; then
+      continue
+    fi
     if [ "$(cat "$out/keys-$locale.exit" 2>/dev/null)" != 0 ] || [ ! -s "$out/keys-$locale.cfg" ]; then
       fail "$locale: the keyboard choice wrote no setup.cfg: $(cat "$out/keys-$locale.stderr" 2>/dev/null)"
     elif ! cmp -s "$english_keys" "$out/keys-$locale.cfg"; then
