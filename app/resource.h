@@ -44,6 +44,11 @@
 #define IDS_POLISH 80
 #define IDS_RUSSIAN 96
 #define IDS_JAPANESE 112
+// The credit lines from the top line down, which setup.ini can replace.
+#define IDC_CREDIT1 1011
+#define IDC_CREDIT2 1012
+#define IDC_CREDIT3 1013
+#define IDC_CREDIT4 1014
 
 #ifndef IDC_STATIC
 #define IDC_STATIC -1

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/branding.h"
 #include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
@@ -147,9 +148,32 @@ void PreselectFromSetupFile(HWND dialog) {
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }
 
+void SetText(HWND window, const std::string& text) {
+#ifdef _WIN32
+  SetWindowTextW(window, NativeFromUtf8(text).c_str());
+#else
+  SetWindowTextA(window, text.c_str());
+#endif
+}
+
+// The game team's title, credit lines and logo from setup.ini beside the
+// program; whatever it does not give, or gives in a way that is refused,
+// stays the template's.
+void ShowBranding(HWND dialog, HINSTANCE instance) {
+  FolderName folder;
+  const branding::Branding shown =
+      ProgramFolder(&folder) ? branding::Load(folder, ChosenDialogLanguage().tag) : branding::Branding();
+  if (shown.hasTitle) SetText(dialog, shown.title);
+  static const int kCredits[setup_ini::kCreditLines] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+  for (int i = 0; i < setup_ini::kCreditLines; ++i) {
+    if (shown.hasCredit[i]) SetText(GetDlgItem(dialog, kCredits[i]), shown.credits[i]);
+  }
+  FitLogoToFrame(dialog, instance, shown.hasLogo ? &shown.logo : nullptr);
+}
+
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
-  FitLogoToFrame(dialog, instance);
   ShowDialogTexts(dialog);
+  ShowBranding(dialog, instance);
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));

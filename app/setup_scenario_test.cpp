@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,12 +407,14 @@ std::vector<LanguageRow> LanguageRows() {
   return rows;
 }
 
-// The texts of the dialog's own controls, without the credit lines (-1).
+// The caption, the texts of the dialog's own controls (not the credit lines,
+// which are the game team's) and the message boxes.
 std::string OwnTexts(const std::string& output) {
+  static const std::regex kOwn("^(caption|1003|1004|1007|1008|1009|1010)\t.*|^MessageBox .*");
   std::istringstream in(output);
   std::string kept;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("-1\t", 0) != 0) kept += line + "\n";
+    if (std::regex_match(line, kOwn)) kept += line + "\n";
   }
   return kept;
 }
@@ -435,7 +438,7 @@ TEST_F(SetupScenario, TheDialogSpeaksThePlayersLanguage) {
     SCOPED_TRACE(row.locale);
     locale_ = row.locale;
     std::filesystem::remove(dir_ + "/setup.cfg");
-    const Result shown = RunSetup(Machine("setup_three_adapters.json"), "texts\nclick ok\n");
+    const Result shown = RunSetup(Machine("setup_three_adapters.json"), "texts\nlabels\nclick ok\n");
     EXPECT_EQ(shown.exitCode, 0) << shown.errors;
     EXPECT_EQ(OwnTexts(shown.output), "caption\t" + row.caption + "\n1008\t" + row.driver + "\n1009\t" +
                                           row.mode + "\n1003\t" + row.ok + "\n1004\t" + row.cancel +

@@ -53,10 +53,16 @@ extern SetupFileContents parsedSetup;
 // instance, where its resources are.
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+namespace bmp {
+struct Image;
+}
+
 // Shows the logo at the size of its frame in the template, which grows with
-// the dialog's font at a higher DPI; the bitmap made for it is the dialog's
-// until ReleaseFittedLogo, at WM_DESTROY.
-void FitLogoToFrame(HWND dialog, HINSTANCE instance);
+// the dialog's font at a higher DPI: the program's own picture, or the
+// game team's `picture` (null for none) scaled to fit with its proportions
+// kept. The bitmap made for it is the dialog's until ReleaseFittedLogo, at
+// WM_DESTROY.
+void FitLogoToFrame(HWND dialog, HINSTANCE instance, const bmp::Image* picture);
 void ReleaseFittedLogo(HWND dialog);
 
 // Adds one reported sound device to the list whose window `context` is.

@@ -3,14 +3,21 @@
 # driver, a mode and a sound device chosen and sounds enabled, taken from an
 # X display of its own and cut to the dialog's window. With --dpi N the
 # prefix's LogPixels is N (Wine's default is 96) and the picture is
-# docs/setup-dialog-wine-Ndpi.png. With --lang LOCALE the program runs with
+# docs/setup-dialog-wine-Ndpi.png. With --branded the example setup.ini and
+# logo of tests/branding/ stand beside setup.exe, and the picture is
+# docs/setup-dialog-branded.png. With --lang LOCALE the program runs with
 # LANG=LOCALE (de_DE.UTF-8: the dialog in German) and the picture is
 # docs/setup-dialog-wine-LL.png, LL the locale's language.
-#   scripts/capture_wine_dialog.sh [--dpi N] [--lang LOCALE] [BUILD_DIR]   (default: build/mingw64)
+#   scripts/capture_wine_dialog.sh [--branded] [--dpi N] [--lang LOCALE] [BUILD_DIR]   (default: build/mingw64)
 # Installs what is missing and builds setup.exe and the test driver first.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 dpi=
+branded=
+if [ "${1:-}" = --branded ]; then
+  branded=1
+  shift
+fi
 if [ "${1:-}" = --dpi ]; then
   dpi=${2:-}
   [[ $dpi =~ ^[1-9][0-9]{1,2}$ ]] || { echo "--dpi takes a number from 10 to 999, not '$dpi'" >&2; exit 2; }
@@ -24,6 +31,7 @@ if [ "${1:-}" = --lang ]; then
 fi
 build=${1:-$repository/build/mingw64}
 output=$repository/docs/setup-dialog-wine${dpi:+-${dpi}dpi}${locale:+-${locale:0:2}}.png
+[ -z "$branded" ] || output=$repository/docs/setup-dialog-branded${dpi:+-${dpi}dpi}.png
 
 "$repository/scripts/install_deps.sh" wine wine64 fonts-wine xvfb xauth imagemagick cmake ninja-build \
   g++-mingw-w64-x86-64 googletest locales-all fonts-ipafont-gothic
@@ -60,6 +68,7 @@ if [ -n "$dpi" ]; then
 fi
 mkdir "$work/run"
 cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/run/"
+[ -z "$branded" ] || cp "$repository/tests/branding/setup.ini" "$repository/tests/branding/starfall.bmp" "$work/run/"
 
 Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &
 xvfb_pid=$!

@@ -29,7 +29,8 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
 fi
 # Executions of the fixed run, seed inputs included: each target well under
 # a minute on a two-core machine that others are building on.
-declare -A runs=([cache_records]=8000 [parse_setup_text]=50000 [read_setup_file]=50000)
+declare -A runs=([cache_records]=8000 [parse_setup_text]=50000 [read_setup_file]=50000 [parse_setup_ini]=50000
+  [decode_bmp]=200000)
 
 fuzz_build_targets
 fuzz_check_inputs

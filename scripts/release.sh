@@ -35,8 +35,11 @@ out=${out:-$root/build/release}
 # The archive's docs/ and samples/, by their path in this repository: a
 # document keeps it, a sample's tests/ becomes samples/.
 docs=(docs/shipping.md docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
-  docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog.txt)
+  docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog.txt
+  docs/setup-dialog-branded.png)
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)
+# The example setup.ini and its logo.
+samples+=(tests/branding/setup.ini tests/branding/starfall.bmp)
 samples+=(tests/consumer/game_demo/CMakeLists.txt tests/consumer/game_demo/*.cpp
   tests/consumer/game_demo/*.h)
 # The game in C against d3dx.dll, with its build note; samples/consumer

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/dialog/bmp_image.h"
+#include "platform/bmp_image.h"
 #include "platform/dialog/resources.h"
 #include "platform/dialog/window_system.h"
 
@@ -42,8 +42,10 @@ HANDLE WINAPI LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int heigh
   if (type != IMAGE_BITMAP || !IS_INTRESOURCE(name) || width < 0 || height < 0) return nullptr;
   const int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
   const dlghost::BitmapResource* resource = dlghost::FindBitmap(id);
-  dlghost::Image image;
-  if (resource == nullptr || !dlghost::DecodeBmp(resource->bytes, resource->size, &image)) {
+  bmp::Image image;
+  const char* reason = nullptr;
+  if (resource == nullptr || !bmp::DecodeBmp(resource->bytes, resource->bytes + resource->size,
+                                             bmp::kMaxResourceSide, &image, &reason)) {
     return nullptr;
   }
   // A size of zero is the resource's own, as on the platform.

@@ -80,6 +80,12 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
       return false;
     }
     command.kind = ScriptCommand::Kind::kTexts;
+  } else if (verb == "labels") {
+    if (arguments != 0) {
+      *error = "expected: labels";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kLabels;
   } else if (verb == "key") {
     static const struct {
       const char* name;
@@ -200,10 +206,20 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
       std::fflush(out_);
       return false;
     }
-    case ScriptCommand::Kind::kTexts:
-      // What the player reads, as the windows hold it.
+    case ScriptCommand::Kind::kTexts: {
       std::fprintf(out_, "caption\t%s\n", dialog->text.c_str());
+      for (const Window* child : dialog->children) {
+        if (child->kind == WindowKind::kStatic && (child->style & SS_TYPEMASK) != SS_BITMAP) {
+          std::fprintf(out_, "text\t%s\n", child->text.c_str());
+        }
+      }
+      std::fflush(out_);
+      return false;
+    }
+    case ScriptCommand::Kind::kLabels:
+      // What the player reads on each control, as the windows hold it.
       for (const Window* control : dialog->children) {
+        if (control->kind == WindowKind::kStatic && (control->style & SS_TYPEMASK) == SS_BITMAP) continue;
         if (!control->text.empty()) std::fprintf(out_, "%d\t%s\n", control->id, control->text.c_str());
       }
       std::fflush(out_);

@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "platform/dialog/bmp_image.h"
+#include "platform/bmp_image.h"
 #include "platform/dialog/resources.h"
 #include "platform/dialog/terminal_layout.h"
 
@@ -235,8 +235,12 @@ class TerminalScreen {
   void DrawPicture(const Window& control, const Rect& rect) {
     const BitmapResource* resource =
         FindBitmap(static_cast<const StaticControl&>(control).ShownBitmapResource());
-    Image image;
-    if (resource == nullptr || !DecodeBmp(resource->bytes, resource->size, &image)) return;
+    bmp::Image image;
+    const char* reason = nullptr;
+    if (resource == nullptr || !bmp::DecodeBmp(resource->bytes, resource->bytes + resource->size,
+                                               bmp::kMaxResourceSide, &image, &reason)) {
+      return;
+    }
     static const char kRamp[] = " .:-=+*#%@";
     const int rows = rect.bottom - rect.top + 1;
     const int columns = rect.right - rect.left + 1;
@@ -249,7 +253,7 @@ class TerminalScreen {
         long red = 0, green = 0, blue = 0, count = 0;
         for (int y = y0; y < y1; ++y) {
           for (int x = x0; x < x1; ++x) {
-            const Rgb& pixel = image.At(x, y);
+            const bmp::Rgb& pixel = image.At(x, y);
             red += pixel.red;
             green += pixel.green;
             blue += pixel.blue;

@@ -217,6 +217,10 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 HWND WINAPI GetDlgItem(HWND dialog, int id);
+// A window's text (a dialog's caption); UTF-8 in the host, as the terminal
+// shows it.
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 
 // The host has no pixels: a window's rectangle is its template's, in dialog
 // units mapped as the terminal maps them, four units to a cell across and

@@ -283,6 +283,20 @@ HWND WINAPI GetDlgItem(HWND dialog, int id) {
   return nullptr;
 }
 
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+  Window* target = LookUp(window);
+  if (target == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  target->text = text == nullptr ? "" : text;
+  return TRUE;
+}
+
+BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+  return SetWindowTextA(GetDlgItem(dialog, id), text);
+}
+
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* target = LookUp(window);
   if (target == nullptr) {

@@ -24,7 +24,7 @@ rows() { grep -v '^#' "$table" | tail -n +2; }
 
 run_driver() {
   local name=$1 locale=$2 tag=$3
-  LANG=$locale LC_ALL= LC_MESSAGES= "$wine" setup_driver.exe setup.exe start texts "fit $tag" "click ok" close \
+  LANG=$locale LC_ALL= LC_MESSAGES= "$wine" setup_driver.exe setup.exe start texts labels "fit $tag" "click ok" close \
     </dev/null 2>"$out/$name.stderr" | tr -d '\r' >"$out/$name.transcript"
   echo "${PIPESTATUS[0]}" >"$out/$name.status"
 }

@@ -126,11 +126,39 @@ triangle_color=FFC000
 color_tolerance=8
 
 # True when "#RRGGBB" $1 is within the tolerance of the triangle's colour.
-is_triangle_color() {
+is_triangle_color() { is_near_color "$1" "$triangle_color"; }
+
+# True when "#RRGGBB" $1 is within the tolerance of colour RRGGBB $2.
+is_near_color() {
   local pixel=${1#\#} i
   [[ $pixel =~ ^[0-9A-F]{6}$ ]] || return 1
   for i in 0 2 4; do
-    local got=$((16#${pixel:i:2})) want=$((16#${triangle_color:i:2}))
+    local got=$((16#${pixel:i:2})) want=$((16#${2:i:2}))
     [ $((got > want ? got - want : want - got)) -le $color_tolerance ] || return 1
   done
 }
+
+# A 64 x 32 picture, 24 bits per pixel, its left half red and its right half
+# blue, into file $1: shown in the logo's square frame with its proportions
+# kept it fills the frame's width and half its height.
+write_test_logo() {
+  python3 - "$1" <<'PY'
+import struct, sys
+width, height = 64, 32
+row = b"".join(b"\x00\x00\xff" if x < width // 2 else b"\xff\x00\x00" for x in range(width))
+pixels = row * height
+header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + pixels)
+PY
+}
+
+# A branded folder: setup.ini (CR LF, with a byte order mark and one line
+# the dialog refuses) and its logo, in folder $1.
+write_branded_folder() {
+  printf '\xef\xbb\xbf; the test game\r\n[Setup]\r\nTitle=Starfall Setup\r\nCredit1=Starfall\r\nCredit2=Nebula Works\r\nCredit3=mit Dank an unsere Tester\r\nCredit4=\xe6\x98\x9f\xe3\x81\xae\xe8\x90\xbd\xe3\x81\xa1\xe3\x82\x8b\xe5\xa4\x9c\r\nLogo=starfall.bmp\r\nBogus=1\r\n' \
+    >"$1/setup.ini"
+  write_test_logo "$1/starfall.bmp"
+}
+# What texts prints for that folder.
+branded_texts=$'caption\tStarfall Setup\ncredit\t1\tStarfall\ncredit\t2\tNebula Works\ncredit\t3\tmit Dank an unsere Tester\ncredit\t4\t星の落ちる夜'

@@ -217,6 +217,60 @@ hostile_names() {
     fail "a new file was left behind: $(ls -l "$work")"
 }
 
+# A game team's setup.ini or logo that is hostile or damaged (a FIFO, a
+# folder, too large, cut short): each case's
+# setup.exe (a copy in a folder of its own, with the case's files beside it)
+# opens its dialog with the built-in texts (or, for a refused logo, the
+# file's title and the built-in logo), and a choice made in it writes the
+# same setup.cfg bytes as the dialog without any setup.ini. One wine session
+# for the whole table.
+built_in_texts=$'caption\tSetup\ncredit\t1\tGame Setup\ncredit\t2\tmade by the setup team\ncredit\t3\twith thanks to all testers\ncredit\t4\tfree to ship with the game'
+hostile_branding() {
+  new_case hostile-branding
+  # Links are the Linux scenario tests' (tests/branding_scenario_test.cpp):
+  # Wine shows a Unix link as the file it names, and the parser's refusals
+  # are the same code on both platforms.
+  local cases=(plain ini-fifo ini-folder ini-large logo-fifo logo-cut)
+  local name folder commands=()
+  for name in "${cases[@]}"; do
+    folder=$work/$name
+    mkdir -p "$folder"
+    cp "$build/app/setup.exe" "$folder/"
+    case $name in
+      ini-fifo) mkfifo "$folder/setup.ini" ;;
+      ini-folder) mkdir "$folder/setup.ini" ;;
+      ini-large) { printf '[Setup]\r\nTitle=Too Large\r\n'; head -c 70000 /dev/zero | tr '\0' ';'; } >"$folder/setup.ini" ;;
+      logo-*)
+        printf '[Setup]\r\nTitle=Hostile Logo\r\nLogo=logo.bmp\r\n' >"$folder/setup.ini"
+        write_test_logo "$case_dir/logo.bmp"
+        case $name in
+          logo-fifo) mkfifo "$folder/logo.bmp" ;;
+          logo-cut) head -c 1000 "$case_dir/logo.bmp" >"$folder/logo.bmp" ;;
+        esac
+        ;;
+    esac
+    commands+=("program $name\\setup.exe" start texts logo-pixels "select driver 0" "select mode 0" "click ok"
+      "save $name.cfg")
+  done
+  drive "${commands[@]}" || return
+  [ -f "$work/plain.cfg" ] || { fail "the dialog without setup.ini wrote no setup.cfg"; return; }
+  local transcript=$case_dir/transcript expected texts left index
+  for name in "${cases[@]}"; do
+    # Each case's lines: from its texts to its exit.
+    index=$(printf '%s\n' "${cases[@]}" | grep -nx "$name" | cut -d: -f1)
+    texts=$(awk -v c="$index" '/^caption\t/ { i++ } i == c' "$transcript")
+    expected=$built_in_texts
+    [[ $name == logo-* ]] && expected=${built_in_texts/caption$'\t'Setup/caption$'\t'Hostile Logo}
+    [ "$(grep -P '^(caption|credit)\t' <<<"$texts")" = "$expected" ] ||
+      fail "$name: the dialog shows $(grep -P '^(caption|credit)\t' <<<"$texts" | tr '\t\n' ' |')"
+    left=$(grep -P '^logopixel\tleft\t' <<<"$texts" | cut -f3)
+    ! is_near_color "$left" FF0000 || fail "$name: the refused logo is shown"
+    grep -qx 'exited 0' <<<"$texts" || fail "$name: OK did not close the dialog: $texts"
+    cmp -s "$work/plain.cfg" "$work/$name.cfg" || fail "$name: setup.cfg differs from the plain dialog's"
+  done
+  [ -p "$work/ini-fifo/setup.ini" ] && [ -p "$work/logo-fifo/logo.bmp" ] || fail "a FIFO was replaced"
+}
+
 # What OK saved is shown again at the next start; so is a choice with sounds
 # disabled.
 second_start() {
@@ -305,6 +359,7 @@ tests=(
   "replace_refused"
   "hostile_names links"
   "hostile_names fifo"
+  "hostile_branding"
   "second_start"
   "keyboard_choice"
   "keyboard_escape"

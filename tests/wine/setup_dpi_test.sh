@@ -118,6 +118,35 @@ dialog_at() {
     [ -n "$dropped" ] && [ "$dropped" -ge "$widest" ] ||
       fail "the open $list list is $dropped pixels wide, its longest entry $widest"
   done
+  [ "$dpi" = 144 ] || branded_at "$dpi"
+}
+
+# The same prefix with a game team's setup.ini and logo beside setup.exe:
+# the caption and credit lines are the file's, and the logo fills the
+# frame's width at half its height (its proportions), red on the left and
+# blue on the right, the dialog's face above and below.
+branded_at() {
+  write_branded_folder "$work"
+  drive start texts "logo $logo_units_wide $logo_units_high" logo-pixels close || return
+  local transcript=$case_dir/transcript
+  [ "$(grep -P '^(caption|credit)\t' "$transcript")" = "$branded_texts" ] ||
+    fail "the branded dialog shows: $(grep -P '^(caption|credit)\t' "$transcript" | tr '\t\n' ' |')"
+  local control_w control_h frame_w frame_h
+  read -r _ _ control_w control_h _ frame_w frame_h < <(grep '^logo' "$transcript")
+  [ -n "$frame_w" ] && [ "$control_w $control_h" = "$frame_w $frame_h" ] ||
+    fail "the team's logo is ${control_w}x$control_h pixels in a frame of ${frame_w}x$frame_h"
+  local name colour
+  while IFS=$'\t' read -r _ name colour; do
+    echo "  branded logo at $dpi DPI, $name: $colour"
+    case $name in
+      left) is_near_color "$colour" FF0000 || fail "the logo's left half is $colour, not red" ;;
+      right) is_near_color "$colour" 0000FF || fail "the logo's right half is $colour, not blue" ;;
+      *) { ! is_near_color "$colour" FF0000 && ! is_near_color "$colour" 0000FF; } ||
+        fail "the logo fills its frame's $name ($colour): its proportions were not kept" ;;
+    esac
+  done < <(grep -P '^logopixel\t' "$transcript")
+  [ "$(grep -c '^logopixel' "$transcript")" = 4 ] || fail "the logo's pixels were not read"
+  rm -f "$work/setup.ini" "$work/starfall.bmp"
 }
 
 table=$repository/tests/dialog/languages.tsv
@@ -132,7 +161,7 @@ language_faults() {
   local expected shown
   expected=$(printf 'caption\t%s\n1008\t%s\n1009\t%s\n1003\t%s\n1004\t%s\n1010\t%s\n1007\t%s' \
     "$caption" "$driver" "$mode" "$ok" "$cancel" "$sound" "$enable")
-  shown=$(grep -P '^(caption|10\d\d)\t' "$transcript")
+  shown=$(grep -P '^(caption|1003|1004|1007|1008|1009|1010)\t' "$transcript")
   [ "$shown" = "$expected" ] || echo "the texts are: $(echo "$shown" | tr '\t\n' ' |')"
   grep -qxF "MessageBox \"$info\": $not_all" "$transcript" ||
     echo "the incomplete choice says: $(grep '^MessageBox' "$transcript")"

@@ -1,15 +1,15 @@
-// Drives setup.exe from outside, the way a player does: it finds the "Setup"
-// window and its controls and works them through the controls' own
+// Drives setup.exe from outside, the way a player does: it finds the Setup
+// dialog (the program's dialog with the driver list, whatever its caption)
+// and its controls and works them through the controls' own
 // messages, and answers the message boxes the program raises. Test-only;
 // runs under Wine (or Windows) beside setup.exe.
 //
 //   setup_driver.exe PROGRAM COMMAND...
 //
 // Each argument is one command:
-//   start [NAME=VALUE...]  start PROGRAM in the current folder, wait for its dialog
-//                          (the first visible dialog window of the program);
-//                          with NAME=VALUE, LANG=ja_JP.UTF-8 for instance, in the
-//                          driver's environment with those variables changed
+//   start                  start PROGRAM in the current folder, wait for its dialog
+//   program PATH           the next start runs PATH in place of PROGRAM
+//   save NAME              move setup.cfg of the current folder to NAME
 //   list driver|mode|sound print each entry as POSITION<tab>TEXT
 //   select LIST POSITION   pick the entry at POSITION, as the list would
 //   pick LIST TEXT         pick the entry that shows TEXT
@@ -32,9 +32,16 @@
 //                          picture control's client size (which is its bitmap's) and
 //                          W x H dialog units in pixels, mapped as the dialog manager does
 //   dpi                    print dpi<tab>N: the dots per inch this process sees
+//   texts                  print caption<tab>TEXT, then credit<tab>N<tab>TEXT for the
+//                          four credit lines from the top down, in UTF-8
+//   capture FILE           write the screen, the dialog painted, into FILE (.bmp)
+//   logo-pixels            print logopixel<tab>NAME<tab>#RRGGBB for points of the logo's
+//                          frame as the screen shows them: left, right (a quarter in from
+//                          each side, half way down), top and bottom (half way across, a
+//                          twelfth in from each edge)
 //   sleep MILLISECONDS     wait, with the dialog left as it is
-//   texts                  print caption<tab>TEXT, then ID<tab>TEXT for each control
-//                          with a text, in UTF-8
+//   labels                 print ID<tab>TEXT for each control with a text (the picture
+//                          control's names its bitmap and is left out), in UTF-8
 //   fit TAG                print fit<tab>ID<tab>CLASS<tab>NEEDED_W<tab>NEEDED_H<tab>
 //                          ROOM_W<tab>ROOM_H<tab>TEXT for the caption (ID "caption")
 //                          and each control with a text: the pixels its text needs
@@ -55,7 +62,7 @@
 #include <string>
 #include <vector>
 
-// Resource identifiers of the program under test, and its languages.
+// Resource identifiers of the program under test.
 #include "app/dialog_language.h"
 #include "app/resource.h"
 
@@ -118,51 +125,22 @@ std::wstring WideWindowText(HWND window) {
 std::string Utf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string();
-  std::vector<char> narrow(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-  return narrow.data();
+  std::vector<char> utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  return utf8.data();
 }
 
-std::string WindowText(HWND window) { return Utf8(WideWindowText(window)); }
-
-// The driver's environment block with each NAME=VALUE of `changes` in place
-// of that variable (LC_ALL and LC_MESSAGES, which would decide the language
-// before LANG, are dropped whenever LANG is changed).
-std::vector<wchar_t> ChangedEnvironment(const std::vector<std::string>& changes) {
-  std::vector<std::wstring> names;
-  std::vector<wchar_t> block;
-  auto add = [&block](const std::wstring& entry) {
-    block.insert(block.end(), entry.begin(), entry.end());
-    block.push_back(L'\0');
-  };
-  for (const std::string& change : changes) {
-    const size_t equals = change.find('=');
-    if (equals == std::string::npos || equals == 0) Fail("start: '" + change + "' is not NAME=VALUE");
-    const std::wstring wide(change.begin(), change.end());
-    names.push_back(wide.substr(0, equals));
-    if (names.back() == L"LANG") {
-      names.push_back(L"LC_ALL");
-      names.push_back(L"LC_MESSAGES");
-    }
-    add(wide);
-  }
-  wchar_t* strings = GetEnvironmentStringsW();
-  if (strings == nullptr) Fail("start: no environment");
-  for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
-    const std::wstring text = entry;
-    const std::wstring name = text.substr(0, text.find(L'=', 1));
-    bool changed = false;
-    for (const std::wstring& changedName : names) changed = changed || _wcsicmp(changedName.c_str(), name.c_str()) == 0;
-    if (!changed) add(text);
-  }
-  FreeEnvironmentStringsW(strings);
-  block.push_back(L'\0');
-  return block;
-}
+std::string Utf8Text(HWND window) { return Utf8(WideWindowText(window)); }
 
 class SetupProgram {
  public:
   explicit SetupProgram(std::string path) : path_(std::move(path)) {}
+
+  // The program the next start runs.
+  void SetPath(const std::string& path) {
+    if (Running()) Fail("program: the program is still running");
+    path_ = path;
+  }
 
   ~SetupProgram() {
     if (process_ != nullptr) CloseHandle(process_);
@@ -172,7 +150,7 @@ class SetupProgram {
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
   }
 
-  void Start(const std::vector<std::string>& environment) {
+  void Start() {
     if (Running()) Fail("start: the program is still running");
     if (process_ != nullptr) CloseHandle(process_);
     process_ = nullptr;
@@ -181,28 +159,26 @@ class SetupProgram {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     std::string commandLine = "\"" + path_ + "\"";
-    std::vector<wchar_t> block;
-    if (!environment.empty()) block = ChangedEnvironment(environment);
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                        block.empty() ? nullptr : block.data(), nullptr, &startup, &info)) {
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
       Fail("start: cannot start " + path_ + " (error " + std::to_string(GetLastError()) + ")");
     }
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
     // The dialog is shown only after its lists are filled, so a visible
-    // window is one that is ready for the player. Its caption is in the
-    // player's language.
+    // window is one that is ready for the player.
     dialog_ = WaitFor(kStartTimeoutMs, [this] {
       HWND found = nullptr;
       while ((found = FindWindowExA(nullptr, found, "#32770", nullptr)) != nullptr) {
-        if (OwnedByProgram(found) && IsWindowVisible(found)) return found;
+        if (OwnedByProgram(found) && IsWindowVisible(found) && GetDlgItem(found, IDC_DRIVER_LIST) != nullptr) {
+          return found;
+        }
       }
       if (!Running()) Fail("start: the program ended without showing its dialog");
       return static_cast<HWND>(nullptr);
     });
-    if (dialog_ == nullptr) Fail("start: no visible dialog window");
+    if (dialog_ == nullptr) Fail("start: no visible Setup dialog");
   }
 
   HWND Dialog() const {
@@ -394,6 +370,98 @@ class SetupProgram {
     }
   }
 
+  void Texts() const {
+    Report("caption\t" + Utf8Text(Dialog()));
+    const int credits[] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+    for (int i = 0; i < 4; ++i) {
+      HWND line = GetDlgItem(Dialog(), credits[i]);
+      if (line == nullptr) Fail("texts: no credit line " + std::to_string(i + 1));
+      Report("credit\t" + std::to_string(i + 1) + "\t" + Utf8Text(line));
+    }
+  }
+
+  // The logo as the screen shows it, read from the screen: the program's
+  // bitmap and device contexts mean nothing in this process.
+  void LogoPixels() const {
+    HWND logo = LogoControl();
+    RECT client = {};
+    GetClientRect(logo, &client);
+    AwaitPainted();
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) Fail("logo-pixels: no screen");
+    const struct {
+      const char* name;
+      LONG x, y;
+    } points[] = {{"left", client.right / 4, client.bottom / 2},
+                  {"right", client.right * 3 / 4, client.bottom / 2},
+                  {"top", client.right / 2, client.bottom / 12},
+                  {"bottom", client.right / 2, client.bottom * 11 / 12}};
+    for (const auto& point : points) {
+      POINT at = {point.x, point.y};
+      ClientToScreen(logo, &at);
+      const COLORREF colour = GetPixel(screen, at.x, at.y);
+      char text[16];
+      std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+      Report(std::string("logopixel\t") + point.name + "\t" + text);
+    }
+    ReleaseDC(nullptr, screen);
+  }
+
+  // The dialog shows itself before it has painted: its whole window is
+  // painted now, and the program has handled every message before an empty
+  // one this sends.
+  void AwaitPainted() const {
+    RedrawWindow(Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(Dialog(), WM_NULL, 0, 0, SMTO_BLOCK, kReactionTimeoutMs, &ignored)) {
+      Fail("the dialog does not answer");
+    }
+  }
+
+  // The whole screen as a 24-bit bitmap file, for a picture of the dialog.
+  void Capture(const std::string& file) const {
+    AwaitPainted();
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES), height = GetDeviceCaps(screen, VERTRES);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = ((static_cast<DWORD>(width) * 24 + 31) / 32) * 4;
+    const DWORD size = rowBytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+    header.bfSize = header.bfOffBits + size;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out != nullptr) {
+      std::fwrite(&header, sizeof(header), 1, out);
+      std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
+      std::fwrite(bits, 1, size, out);
+      std::fclose(out);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    Report("captured\t" + std::to_string(width) + "\t" + std::to_string(height));
+  }
+
+  HWND LogoControl() const {
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+    }
+    Fail("logo: no picture control");
+  }
+
   // The picture control's size against its frame: W x H dialog units of
   // the template, mapped with the base units of the font the template names
   // at this process's DPI, as the dialog manager maps them. A picture
@@ -433,12 +501,11 @@ class SetupProgram {
     return ClassName(control) == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
   }
 
-  void Texts() const {
-    Report("caption\t" + WindowText(Dialog()));
+  void Labels() const {
     for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
       if (IsPicture(child)) continue;
-      const std::string text = WindowText(child);
+      const std::string text = Utf8Text(child);
       if (!text.empty()) Report(std::to_string(GetDlgCtrlID(child)) + "\t" + text);
     }
   }
@@ -610,7 +677,7 @@ class SetupProgram {
   static BOOL CALLBACK CollectStaticText(HWND child, LPARAM context) {
     std::string* text = reinterpret_cast<std::string*>(context);
     if (ClassName(child) == "Static") {
-      const std::string part = WindowText(child);
+      const std::string part = Utf8Text(child);
       if (!part.empty()) *text += (text->empty() ? "" : " ") + part;
     }
     return TRUE;
@@ -619,7 +686,7 @@ class SetupProgram {
   void AnswerMessageBox(HWND box) {
     std::string text;
     EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-    Report("MessageBox \"" + WindowText(box) + "\": " + text);
+    Report("MessageBox \"" + Utf8Text(box) + "\": " + text);
     HWND ok = GetDlgItem(box, IDOK);
     if (ok == nullptr) Fail("the message box has no OK button");
     PostMessageA(ok, BM_CLICK, 0, 0);
@@ -665,10 +732,8 @@ void Run(SetupProgram& program, const std::string& command) {
   const std::vector<std::string> words = Words(command, 3);
   const std::string verb = words.empty() ? std::string() : words[0];
   const size_t arguments = words.size() - (words.empty() ? 0 : 1);
-  if (verb == "start") {
-    std::vector<std::string> environment = Words(command, 0);
-    environment.erase(environment.begin());
-    program.Start(environment);
+  if (verb == "start" && arguments == 0) {
+    program.Start();
   } else if (verb == "list" && arguments == 1) {
     program.List(words[1]);
   } else if (verb == "select" && arguments == 2) {
@@ -695,14 +760,26 @@ void Run(SetupProgram& program, const std::string& command) {
     program.Layout();
   } else if (verb == "logo" && arguments == 2) {
     program.Logo(static_cast<LONG>(Number(words[1])), static_cast<LONG>(Number(words[2])));
+  } else if (verb == "texts" && arguments == 0) {
+    program.Texts();
+  } else if (verb == "labels" && arguments == 0) {
+    program.Labels();
+  } else if (verb == "fit" && arguments == 1) {
+    program.Fit(words[1]);
+  } else if (verb == "program" && arguments == 1) {
+    program.SetPath(words[1]);
+  } else if (verb == "save" && arguments == 1) {
+    if (!MoveFileExA("setup.cfg", words[1].c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      Fail("save: setup.cfg cannot be moved (error " + std::to_string(GetLastError()) + ")");
+    }
+  } else if (verb == "capture" && arguments == 1) {
+    program.Capture(words[1]);
+  } else if (verb == "logo-pixels" && arguments == 0) {
+    program.LogoPixels();
   } else if (verb == "dpi" && arguments == 0) {
     HDC screen = GetDC(nullptr);
     Report("dpi\t" + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(nullptr, screen);
-  } else if (verb == "texts" && arguments == 0) {
-    program.Texts();
-  } else if (verb == "fit" && arguments == 1) {
-    program.Fit(words[1]);
   } else if (verb == "sleep" && arguments == 1) {
     Sleep(static_cast<DWORD>(Number(words[1])));
   } else {

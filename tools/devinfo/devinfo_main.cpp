@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/branding.h"
 #include "devinfo_version.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include <shellapi.h>
+#endif
+#include "tools/devinfo/branding_report.h"
 #include "tools/devinfo/bug_report.h"
 #include "tools/devinfo/cache_summary.h"
 #include "tools/devinfo/cache_use.h"
@@ -23,6 +28,7 @@ namespace {
 constexpr int kExitReported = 0;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
 
 // The viewer reads through the standard library, which on Linux knows no
 // backslash as a separator.
@@ -56,6 +62,40 @@ std::string BugReport(const devinfo::DeviceReport& report, const devinfo::SetupF
   return devinfo::BugReportText(parts);
 }
 
+// The folder --branding names, in the platform's form: on Windows from the
+// wide command line, since a game's folder may have a name the ANSI code
+// page cannot spell.
+FolderName BrandingFolder(const devinfo::Options& options) {
+  if (options.brandingFolderIndex == 0) return NativeFromUtf8(".");
+#ifdef _WIN32
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  FolderName folder;
+  if (arguments != nullptr && options.brandingFolderIndex < count) folder = arguments[options.brandingFolderIndex];
+  if (arguments != nullptr) LocalFree(arguments);
+  return folder;
+#else
+  return options.brandingFolder;
+#endif
+}
+
+int ReportBranding(const devinfo::Options& options) {
+  const FolderName folder = BrandingFolder(options);
+  if (!IsFolder(folder)) {
+    std::fprintf(stderr, "devinfo: --branding: %s is no folder\n", options.brandingFolder.c_str());
+    return kExitUsage;
+  }
+  const branding::Branding shown = branding::Load(folder, std::string());
+  const std::string text =
+      devinfo::BrandingText(shown, options.brandingFolder.empty() ? "the working folder" : options.brandingFolder);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written) {
+    std::fprintf(stderr, "devinfo: the report could not be written\n");
+    return kExitOutputFailed;
+  }
+  return shown.problems.empty() ? kExitReported : kExitRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +110,7 @@ int main(int argc, char** argv) {
                  options.error.c_str());
     return kExitUsage;
   }
+  if (options.branding) return ReportBranding(options);
   const devinfo::HostSetUp setUp = devinfo::SetUpHost(options.hostArguments, &error);
   if (setUp != devinfo::HostSetUp::kReady) {
     // The options are worth a look only when they were what was wrong.

@@ -18,11 +18,21 @@ Options ParseOptions(int argc, char** argv) {
       } else {
         options.reportFile = argv[++i];
       }
+    } else if (argument == "--branding") {
+      options.branding = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        options.brandingFolderIndex = ++i;
+        options.brandingFolder = argv[i];
+      }
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else {
       options.hostArguments.push_back(argument);
     }
+  }
+  if (options.error.empty() && options.branding &&
+      (options.json || options.explain || !options.reportFile.empty() || !options.hostArguments.empty())) {
+    options.error = "--branding takes no other option";
   }
   if (options.error.empty() && !options.reportFile.empty() && options.json) {
     options.error = "--report writes text and takes no --json";
@@ -33,6 +43,7 @@ Options ParseOptions(int argc, char** argv) {
 std::string Usage() {
   return "usage: devinfo [--json] [--explain] [--report FILE]" + HostSynopsis() +
          "\n"
+         "       devinfo --branding [FOLDER]\n"
          "Starts the Direct3D device enumeration layer and reports every device it\n"
          "finds with its description and its two display mode lists, and which device\n"
          "each request (D3DX_DEFAULT and the five hardware levels) maps to.\n"
@@ -43,10 +54,14 @@ std::string Usage() {
          "  --report FILE       write a report to attach to a bug report into FILE:\n"
          "                      version, platform, the explanation, d3dx.dat, setup.cfg\n" +
          HostOptionLines() +
+         "  --branding [FOLDER] print what the setup dialog shows of setup.ini in FOLDER\n"
+         "                      (default: the working folder) and the logo it names, and\n"
+         "                      every line or file refused, with its line and why\n"
          "  --help              print this text\n"
          "Exit status: 0 when the layer was asked (a layer that could not be built is\n"
          "reported, with its failure code), 1 when the output or the report file could\n"
-         "not be written, 2 for wrong options or a host that could not be set up.\n";
+         "not be written, 2 for wrong options or a host that could not be set up;\n"
+         "with --branding 3 when anything was refused.\n";
 }
 
 }  // namespace devinfo

@@ -1,5 +1,5 @@
-// devinfo's command line. devinfo takes --json, --explain, --report FILE and
-// --help itself; every other argument belongs to the host, which sets up the
+// devinfo's command line. devinfo takes --json, --explain, --report FILE,
+// --branding [FOLDER] and --help itself; every other argument belongs to the host, which sets up the
 // platform the layer runs on (devinfo_host.h).
 #ifndef TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
 #define TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
@@ -13,6 +13,9 @@ struct Options {
   bool json = false;
   bool explain = false;
   bool help = false;
+  bool branding = false;     // --branding [FOLDER]
+  std::string brandingFolder;  // its folder as given; empty for the working folder
+  int brandingFolderIndex = 0;  // the folder's index in argv, 0 for none
   std::string reportFile;  // --report: the file to write; empty for none
   std::string error;       // why devinfo's own options cannot be used
   std::vector<std::string> hostArguments;  // in the order given
