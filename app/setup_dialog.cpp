@@ -8,6 +8,9 @@
 #include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
+#ifndef _WIN32
+#include "platform/dialog/windows_1252.h"
+#endif
 
 namespace {
 
@@ -148,11 +151,18 @@ void PreselectFromSetupFile(HWND dialog) {
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }
 
+// A text of setup.ini (UTF-8) on the window: as Unicode on Windows; in the
+// Linux host, whose texts are ANSI as the program's own are, in
+// Windows-1252 with '?' for what it cannot show.
 void SetText(HWND window, const std::string& text) {
 #ifdef _WIN32
   SetWindowTextW(window, NativeFromUtf8(text).c_str());
 #else
-  SetWindowTextA(window, text.c_str());
+  std::u32string codePoints;
+  setup_ini::DecodeUtf8(text, &codePoints);
+  std::string ansi;
+  for (char32_t codePoint : codePoints) ansi.push_back(dlghost::Windows1252Byte(codePoint));
+  SetWindowTextA(window, ansi.c_str());
 #endif
 }
 

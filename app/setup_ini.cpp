@@ -143,11 +143,17 @@ class Parser {
     // Whatever follows, the lines after a header no longer belong to the
     // section before it.
     current_ = kIgnored;
-    if (line.back() != ']') {
+    const size_t close = line.find(']');
+    if (close == std::string_view::npos) {
       Refuse(number, "a section name without its closing ]");
       return;
     }
-    const std::string_view name = Trimmed(line.substr(1, line.size() - 2));
+    const std::string_view after = Trimmed(line.substr(close + 1));
+    if (!after.empty() && after.front() != ';') {
+      Refuse(number, "text after a section's closing ]; its lines are skipped");
+      return;
+    }
+    const std::string_view name = Trimmed(line.substr(1, close - 1));
     std::string language;
     if (!SameWithoutCase(name.substr(0, sizeof(kSectionName) - 1), kSectionName)) {
       Refuse(number, "an unknown section (only [Setup] and [Setup.LANGUAGE]); its lines are skipped");
@@ -222,6 +228,16 @@ class Parser {
 };
 
 }  // namespace
+
+bool DecodeUtf8(std::string_view text, std::u32string* codePoints) {
+  codePoints->clear();
+  for (size_t at = 0; at < text.size();) {
+    uint32_t codePoint = 0;
+    if (!NextCodePoint(text, &at, &codePoint)) return false;
+    codePoints->push_back(static_cast<char32_t>(codePoint));
+  }
+  return true;
+}
 
 bool IsAcceptableText(std::string_view text, size_t limit, const char** reason) {
   size_t characters = 0;

@@ -14,7 +14,7 @@
 //   - A line whose first character other than a space or tab is ';' is a
 //     comment; so is an empty line. A ';' later in a line is text.
 //   - "[Setup]" and "[Setup.TAG]" open a section (names without regard to
-//     case). TAG is a language: two or three letters, optionally '-' (or
+//     case; a comment may follow the ']'). TAG is a language: two or three letters, optionally '-' (or
 //     '_') and a region of two letters or three digits, or a script of four
 //     letters: de, ja, pt-BR, es-419, zh-Hant. It is kept in its usual case
 //     (pt-BR), so "[Setup.PT-br]" is the same section.
@@ -112,6 +112,10 @@ bool NormaliseLanguageTag(std::string_view text, std::string* tag);
 // valid UTF-8, with no folder, drive, stream or parent in it and no name a
 // device answers to on Windows (NUL, COM1, ...). False with a short reason.
 bool IsPlainFileName(std::string_view name, const char** reason);
+
+// The code points of `text`; false, *codePoints then partial, where it is
+// no valid UTF-8.
+bool DecodeUtf8(std::string_view text, std::u32string* codePoints);
 
 // Whether `text` is valid UTF-8 with no control characters and at most
 // `limit` characters; false with a short reason.

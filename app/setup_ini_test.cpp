@@ -64,7 +64,7 @@ TEST(SetupIni, AnEmptyOrCommentOnlyFileSetsAndRefusesNothing) {
 TEST(SetupIni, ALanguageSectionStandsBeforeSetupKeyByKeyAndRegionsFallBackToTheirLanguage) {
   const SetupIni ini = Parse(
       "[Setup]\nLanguage=DE\nTitle=Starfall Setup\nCredit1=Starfall\n"
-      "[Setup.de]\nTitle=Starfall Einrichtung\n"
+      "[Setup.de] ; German\nTitle=Starfall Einrichtung\n"
       "[Setup.pt]\nTitle=Configuração\nCredit1=Starfall PT\n"
       "[setup.PT_br]\nTitle=Configuração do Brasil\n"
       "[Setup.ja]\nTitle=スターフォール設定\n");
@@ -130,6 +130,7 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
       {"bad section tag", "[Setup.german]\nTitle=skipped", "no tag like"},
       {"bad section joint", "[Setup-de]\nTitle=skipped", "no tag like"},
       {"unclosed section", "[Setup.de\nTitle=skipped", "closing ]"},
+      {"text after a section", "[Setup.de] x\nTitle=skipped", "text after"},
       {"repeated section", "[setup]\nTitle=skipped", "section repeated (line 1"},
   };
   for (const Case& c : cases) {

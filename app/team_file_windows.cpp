@@ -43,7 +43,9 @@ TeamFileRead ReadTeamFile(const FolderName& folder, const std::string& name, siz
   bytes->clear();
   const std::wstring path = folder + L"\\" + NativeFromUtf8(name);
   // The link itself is opened, never what it points at, and seen below.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Shared every way: a team's editor may hold the file open as it is read.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();

@@ -31,19 +31,20 @@ const char kBrandedIni[] =
     "[Setup]\r\n"
     "Title=Starfall Setup\r\n"
     "Credit1=Starfall\r\n"
-    "Credit2=Nebula Works\r\n"
+    "Credit2=Nebula\xE2\x80\x99s Works\r\n"
     "Credit3=with thanks to our testers\r\n"
     "Credit4=\xE6\x98\x9F\xE3\x81\xAE\xE5\xA4\x9C\r\n"
     "Logo=starfall.bmp\r\n";
 
 // The texts script command's lines: the template's order, so the credit
-// lines come third, second, first and fourth.
+// lines come third, second, first and fourth; in Windows-1252, the host's
+// code page, which has no Japanese.
 const char kBrandedTexts[] =
     "caption\tStarfall Setup\n"
     "text\twith thanks to our testers\n"
-    "text\tNebula Works\n"
+    "text\tNebula\x92s Works\n"
     "text\tStarfall\n"
-    "text\t\xE6\x98\x9F\xE3\x81\xAE\xE5\xA4\x9C\n";
+    "text\t???\n";
 
 // A 2 x 1 picture of 24 bits: file header, info header, one row padded.
 std::string Picture(int width = 2) {

@@ -10,16 +10,12 @@
 #include "platform/bmp_image.h"
 #include "platform/dialog/resources.h"
 #include "platform/dialog/terminal_layout.h"
+#include "platform/dialog/windows_1252.h"
 
 namespace dlghost {
 namespace {
 
 // Windows-1252 above 0x7F; 0 where the code page defines no character.
-const wchar_t kCp1252From80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 constexpr int kEscape = 27;
 
 // The program's texts are single-byte ANSI (Windows-1252); the terminal gets

@@ -17,7 +17,9 @@
 #    d3dx.dat and setup.cfg, naming no path of the test's HOME;
 #  - a d3dx.dat that is a link to a stranger's file is replaced, the file
 #    left as it was; a link to a cache is used through the link; a FIFO under
-#    the name is passed over without waiting.
+#    the name is passed over without waiting;
+#  - --branding FOLDER prints a game team's setup.ini as setup.exe shows it,
+#    and exits 3 for a refused line.
 #
 #   tests/wine/devinfo_under_wine.sh WINDOWS_BUILD LINUX_BUILD
 #
@@ -284,6 +286,33 @@ if [ -f "$work/d3dx.dat.first" ]; then
     fail "run 5: with a FIFO named d3dx.dat devinfo.exe exits $status"
   fi
   rm -f "$cache"
+fi
+
+# --branding on a game's folder (a name with a space, as Windows gives it):
+# the file's title and the logo's size, exit 0; a refused line named with
+# its number, exit 3.
+game="$work/game folder"
+mkdir -p "$game"
+printf '[Setup]\r\nTitle=Starfall Setup\r\nLogo=logo.bmp\r\n' >"$game/setup.ini"
+cp "$(dirname "$0")/../branding/starfall.bmp" "$game/logo.bmp"
+windows_game="Z:${game//\//\\}"
+status=0
+wine_session_env "$work" "$WINE64" "$devinfo" --branding "$windows_game" 2>/dev/null | tr -d '\r' \
+  >"$work/branding.txt" || status=$?
+if [ "$status" -eq 0 ] && grep -qx '  title:    "Starfall Setup"' "$work/branding.txt" &&
+    grep -q '^  logo:     logo.bmp, 160 x 96 pixels' "$work/branding.txt"; then
+  pass "devinfo.exe --branding shows the folder's title and logo"
+else
+  fail "devinfo.exe --branding exits $status: $(cat "$work/branding.txt")"
+fi
+printf 'Credits3=x\r\n' >>"$game/setup.ini"
+status=0
+wine_session_env "$work" "$WINE64" "$devinfo" --branding "$windows_game" 2>/dev/null | tr -d '\r' \
+  >"$work/branding.txt" || status=$?
+if [ "$status" -eq 3 ] && grep -qx '  setup.ini:4: an unknown key Credits3' "$work/branding.txt"; then
+  pass "devinfo.exe --branding names a refused line and exits 3"
+else
+  fail "devinfo.exe --branding on a refused line exits $status: $(cat "$work/branding.txt")"
 fi
 
 if [ "$failures" -ne 0 ]; then
