@@ -91,7 +91,7 @@ HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter)
       DialogTemplateWithFont(bytes, SizeofResource(textInstance, found), face,
                              LoadText(IDS_FONT_CHARSET, charset) ? ParseCharset(charset) : DEFAULT_CHARSET,
                              &changed)) {
-    HWND dialog = CreateDialogIndirectParamA(textInstance, reinterpret_cast<LPCDLGTEMPLATEA>(changed.data()),
+    HWND dialog = CreateDialogIndirectParamW(textInstance, reinterpret_cast<LPCDLGTEMPLATEW>(changed.data()),
                                              nullptr, procedure, parameter);
     if (dialog != nullptr) return dialog;
   }

@@ -19,9 +19,11 @@ const DialogLanguage& ChosenDialogLanguage();
 
 // Makes dialog `templateId` of the program's resources, as
 // CreateDialogParamA does, in the font of the chosen language: its layout
-// grows with that font as with the template's own. Where the template
-// cannot be read or changed (and on a platform without binary templates)
-// it is made as the template gives it.
+// grows with that font as with the template's own. Another language's
+// dialog is a Unicode window, so that its caption keeps a script the
+// system's ANSI code page lacks (Japanese for a player whose Windows is in
+// English). Where the template cannot be read or changed (and on a
+// platform without binary templates) it is made as the template gives it.
 HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter);
 
 // At WM_INITDIALOG: the chosen language's caption, group titles, buttons

@@ -210,8 +210,8 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND own
 // templates of its own form, so it makes none: null, with
 // ERROR_RESOURCE_NAME_NOT_FOUND.
 struct DLGTEMPLATE;
-typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
-HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                        DLGPROC dialogProc, LPARAM initParam);
 BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI DestroyWindow(HWND window);

@@ -186,6 +186,13 @@ languages() {
   cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
   cp "$wine_fonts"/* "$case_dir/prefix/drive_c/windows/Fonts/"
   printf '%s\n' Down Down Tab Down Tab Tab Tab Down Tab space Return >"$out/keys"
+  # setup.ini beside setup.exe: NAME, LANG, the language the dialog must
+  # speak, the file's lines; the row of that language is expected, with the
+  # caption of the file's title where it has one.
+  printf '%s\t%s\t%s\t%s\n' \
+    forced-ja C.UTF-8 ja '[Setup]\nLanguage=ja\n' \
+    section-de de_DE.UTF-8 de '[Setup]\nTitle=Starfall Setup\n[Setup.de]\nTitle=Sternenfall einrichten\n' \
+    forced-unknown ru_RU.UTF-8 en '[Setup]\nLanguage=nl\n' >"$out/ini-cases"
   (cd "$work" && wine_display "$case_dir" "$repository/tests/wine/language_runs.sh" "$WINE64" "$table" "$out") \
     >"$case_dir/runs.log" 2>&1
   sed -n "s/^language runs: /  language runs: /p" "$case_dir/runs.log"
@@ -213,6 +220,18 @@ languages() {
       diff "$english_keys" "$out/keys-$locale.cfg" | sed 's/^/    /'
     fi
   done < <(grep -v '^#' "$table" | tail -n +2)
+
+  local name lang tag lines caption
+  while IFS=$'\t' read -r name lang tag lines; do
+    row=$(grep -v '^#' "$table" | tail -n +2 | awk -F'\t' -v tag="$tag" '$2 == tag { print; exit }')
+    caption=$(printf '%b' "$lines" | sed -n 's/^Title=//p' | tail -1)
+    [ -z "$caption" ] || row=$(awk -F'\t' -v OFS='\t' -v caption="$caption" '{ $3 = caption; print }' <<<"$row")
+    if [ "$(cat "$out/ini-$name.status" 2>/dev/null)" != 0 ]; then
+      fail "$name: the driver failed: $(grep -v 'X connection' "$out/ini-$name.stderr" 2>/dev/null)"
+      continue
+    fi
+    while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/ini-$name.transcript" "$row")
+  done <"$out/ini-cases"
 }
 
 run_wanted_tests "setup dialog by DPI under Wine" "$root" \
