@@ -49,6 +49,11 @@ wine_packages=(
   # Wine's own dialog fonts: without them a dialog is drawn wider, in a
   # substitute font, and the caption's close glyph as the letter "r".
   fonts-wine
+  # The dialog in the player's language: Wine takes the language from the
+  # locale of LANG, which must be installed, and draws Japanese only with a
+  # font that has it.
+  locales-all
+  fonts-ipafont-gothic
 )
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.
