@@ -19,6 +19,11 @@ wineserver=${wine%/*}/wineserver
 
 "$wineserver" -p
 "$wine" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+# Every Windows has the Japanese dialog font; here the system's Japanese
+# font (fonts-ipafont-gothic) stands for it, as Wine has it stand only in a
+# Japanese locale.
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'MS UI Gothic' \
+  /d IPAPGothic /f </dev/null >/dev/null 2>&1
 
 rows() { grep -v '^#' "$table" | tail -n +2; }
 

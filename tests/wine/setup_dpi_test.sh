@@ -152,8 +152,10 @@ branded_at() {
 table=$repository/tests/dialog/languages.tsv
 
 # What is wrong in transcript $1 of the language with row $2 (fields as in
-# the table): texts other than the row's, a text that does not fit, another
-# message.
+# the table): texts other than the row's, a text that does not fit, a
+# control's text with characters the dialog's font draws as boxes, another
+# message. The caption's font is the system's, which draws what it lacks
+# from the fonts linked to it, so its own glyphs prove nothing.
 language_faults() {
   local transcript=$1 row=$2
   local locale tag caption driver mode sound ok cancel enable info not_all
@@ -166,7 +168,9 @@ language_faults() {
   grep -qxF "MessageBox \"$info\": $not_all" "$transcript" ||
     echo "the incomplete choice says: $(grep '^MessageBox' "$transcript")"
   awk -F'\t' '$1 == "fit" && ($4 > $6 || $5 > $7) {
-      print $2 " " $3 " \"" $8 "\" needs " $4 "x" $5 " pixels, has " $6 "x" $7 }' "$transcript"
+      print $2 " " $3 " \"" $8 "\" needs " $4 "x" $5 " pixels, has " $6 "x" $7 }
+    $1 == "fit" && $9 != 0 && $2 != "caption" {
+      print $2 " " $3 " \"" $8 "\": its font has no glyph for " $9 " characters" }' "$transcript"
   grep -q '^fit' "$transcript" || echo "no text was measured"
 }
 

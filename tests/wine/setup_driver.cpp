@@ -43,10 +43,11 @@
 //   labels                 print ID<tab>TEXT for each control with a text (the picture
 //                          control's names its bitmap and is left out), in UTF-8
 //   fit TAG                print fit<tab>ID<tab>CLASS<tab>NEEDED_W<tab>NEEDED_H<tab>
-//                          ROOM_W<tab>ROOM_H<tab>TEXT for the caption (ID "caption")
-//                          and each control with a text: the pixels its text needs
-//                          in the font the program uses for language TAG, at this
-//                          DPI, against the room its rectangle leaves
+//                          ROOM_W<tab>ROOM_H<tab>TEXT<tab>MISSING for the caption (ID
+//                          "caption") and each control with a text: the pixels its
+//                          text needs in the font the program uses for language TAG,
+//                          at this DPI, against the room its rectangle leaves, and
+//                          how many of its characters that font has no glyph for
 //
 // Reports go to standard output:
 //   MessageBox "CAPTION": TEXT  (UTF-8)
@@ -511,8 +512,9 @@ class SetupProgram {
   }
 
   // The font the program shows language `tag` in at the DPI of `context`:
-  // the template's for English, else the face and character set of the
-  // language's string block in the program's own file.
+  // the template's for English, else the face of the language's string
+  // block in the program's own file, made as Wine's dialog manager makes a
+  // template's font (any character set: the template's is not asked for).
   HFONT LanguageFont(HDC context, const std::string& tag) const {
     const DialogLanguage* language = FindDialogLanguage(tag);
     if (language == nullptr) Fail("fit: the program speaks no language '" + tag + "'");
@@ -520,15 +522,13 @@ class SetupProgram {
     HMODULE program = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (program == nullptr) Fail("fit: cannot read the resources of " + path_);
     LOGFONTW font = {};
-    wchar_t charset[8] = {};
     const bool found =
-        LoadStringW(program, language->firstText + IDS_FONT_FACE, font.lfFaceName, LF_FACESIZE) > 0 &&
-        LoadStringW(program, language->firstText + IDS_FONT_CHARSET, charset, 8) > 0;
+        LoadStringW(program, language->firstText + IDS_FONT_FACE, font.lfFaceName, LF_FACESIZE) > 0;
     FreeLibrary(program);
     if (!found) Fail("fit: the program has no font for '" + tag + "'");
     font.lfHeight = -MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72);
     font.lfWeight = FW_NORMAL;
-    font.lfCharSet = static_cast<BYTE>(_wtoi(charset));
+    font.lfCharSet = DEFAULT_CHARSET;
     HFONT made = CreateFontIndirectW(&font);
     if (made == nullptr) Fail("fit: no font");
     return made;
@@ -540,10 +540,23 @@ class SetupProgram {
     return SIZE{box.right, box.bottom};
   }
 
+  // Characters of `text` the font selected into `context` draws as a box.
+  static int MissingGlyphs(HDC context, const std::wstring& text) {
+    std::vector<WORD> glyphs(text.size() + 1, 0);
+    if (GetGlyphIndicesW(context, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+      return static_cast<int>(text.size());
+    }
+    int missing = 0;
+    for (size_t i = 0; i < text.size(); ++i) missing += glyphs[i] == 0xFFFF;
+    return missing;
+  }
+
   static void ReportFit(const std::string& id, const std::string& kind, SIZE needed, LONG roomWide,
-                        LONG roomHigh, const std::wstring& text) {
+                        LONG roomHigh, const std::wstring& text, int missing) {
     Report("fit\t" + id + "\t" + kind + "\t" + std::to_string(needed.cx) + "\t" + std::to_string(needed.cy) +
-           "\t" + std::to_string(roomWide) + "\t" + std::to_string(roomHigh) + "\t" + Utf8(text));
+           "\t" + std::to_string(roomWide) + "\t" + std::to_string(roomHigh) + "\t" + Utf8(text) + "\t" +
+           std::to_string(missing));
   }
 
   // Each text against the room its control leaves it: a push button its
@@ -579,7 +592,7 @@ class SetupProgram {
         wide -= 4 * edge + 2;
         high -= 4 * edge;
       }
-      ReportFit(std::to_string(GetDlgCtrlID(child)), kind, needed, wide, high, text);
+      ReportFit(std::to_string(GetDlgCtrlID(child)), kind, needed, wide, high, text, MissingGlyphs(context, text));
     }
     SelectObject(context, previous);
     DeleteObject(font);
@@ -595,6 +608,7 @@ class SetupProgram {
     previous = SelectObject(screen, captionFont);
     const std::wstring caption = WideWindowText(Dialog());
     const SIZE needed = Extent(screen, caption);
+    const int missing = MissingGlyphs(screen, caption);
     SelectObject(screen, previous);
     DeleteObject(captionFont);
     ReleaseDC(nullptr, screen);
@@ -603,7 +617,7 @@ class SetupProgram {
     const LONG frame = GetSystemMetrics(SM_CXDLGFRAME);
     ReportFit("caption", "caption", needed,
               window.right - window.left - 2 * frame - GetSystemMetrics(SM_CXSIZE) - 2 * edge,
-              GetSystemMetrics(SM_CYCAPTION), caption);
+              GetSystemMetrics(SM_CYCAPTION), caption, missing);
   }
 
   // The program ends, or raises a message box (answered OK), or does neither.
