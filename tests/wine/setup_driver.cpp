@@ -72,6 +72,8 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 60000;
 constexpr DWORD kReactionTimeoutMs = 30000;
 constexpr DWORD kPollMs = 25;
+// How long a picture on the screen must stay the same to count as shown.
+constexpr DWORD kSettleMs = 250;
 
 struct Failure {
   std::string what;
@@ -388,8 +390,6 @@ class SetupProgram {
     RECT client = {};
     GetClientRect(logo, &client);
     AwaitPainted();
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) Fail("logo-pixels: no screen");
     const struct {
       const char* name;
       LONG x, y;
@@ -397,15 +397,28 @@ class SetupProgram {
                   {"right", client.right * 3 / 4, client.bottom / 2},
                   {"top", client.right / 2, client.bottom / 12},
                   {"bottom", client.right / 2, client.bottom * 11 / 12}};
-    for (const auto& point : points) {
-      POINT at = {point.x, point.y};
-      ClientToScreen(logo, &at);
-      const COLORREF colour = GetPixel(screen, at.x, at.y);
-      char text[16];
-      std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-      Report(std::string("logopixel\t") + point.name + "\t" + text);
+    // The program's window reaches the screen some time after it painted:
+    // the points are read until two readings a while apart agree.
+    std::vector<COLORREF> previous, now;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kReactionTimeoutMs;) {
+      HDC screen = GetDC(nullptr);
+      if (screen == nullptr) Fail("logo-pixels: no screen");
+      now.clear();
+      for (const auto& point : points) {
+        POINT at = {point.x, point.y};
+        ClientToScreen(logo, &at);
+        now.push_back(GetPixel(screen, at.x, at.y));
+      }
+      ReleaseDC(nullptr, screen);
+      if (now == previous) break;
+      previous = now;
+      Sleep(kSettleMs);
     }
-    ReleaseDC(nullptr, screen);
+    for (size_t i = 0; i < now.size(); ++i) {
+      char text[16];
+      std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(now[i]), GetGValue(now[i]), GetBValue(now[i]));
+      Report(std::string("logopixel\t") + points[i].name + "\t" + text);
+    }
   }
 
   // The dialog shows itself before it has painted: its whole window is
