@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/dialog_template.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
 #include "platform/bmp_image.h"
@@ -24,50 +25,6 @@ HWND FindLogo(HWND dialog) {
   }
   return nullptr;
 }
-
-// Reads an extended dialog template (the form our resource script makes)
-// within `size` bytes; every read is checked against the end, so a damaged
-// resource yields false rather than a read past it.
-class TemplateReader {
- public:
-  TemplateReader(const BYTE* bytes, DWORD size) : bytes_(bytes), size_(size) {}
-
-  bool Word(WORD* value) { return Copy(value, sizeof(*value)); }
-  bool Dword(DWORD* value) { return Copy(value, sizeof(*value)); }
-  bool Skip(DWORD count) {
-    if (count > size_ - at_) return false;
-    at_ += count;
-    return true;
-  }
-  bool AlignDword() { return Skip((4 - at_ % 4) % 4); }
-  // A name or number field: none (0), a number (0xFFFF then the number) or a
-  // text ending in a zero character.
-  bool NameOrNumber() {
-    WORD first = 0;
-    if (!Word(&first)) return false;
-    if (first == 0) return true;
-    if (first == 0xFFFF) return Skip(sizeof(WORD));
-    return Text();
-  }
-  bool Text() {
-    for (WORD character = 1; character != 0;) {
-      if (!Word(&character)) return false;
-    }
-    return true;
-  }
-
- private:
-  bool Copy(void* value, DWORD count) {
-    if (count > size_ - at_) return false;
-    std::memcpy(value, bytes_ + at_, count);
-    at_ += count;
-    return true;
-  }
-
-  const BYTE* bytes_;
-  DWORD size_;
-  DWORD at_ = 0;
-};
 
 // The picture control's size in the dialog's template, in dialog units.
 bool TemplateLogoSize(HINSTANCE instance, LONG* width, LONG* height) {
@@ -91,14 +48,7 @@ bool TemplateLogoSize(HINSTANCE instance, LONG* width, LONG* height) {
   for (WORD item = 0; item < items; ++item) {
     DWORD itemStyle = 0;
     WORD position[4] = {};
-    WORD extra = 0;
-    if (!reader.AlignDword() || !reader.Dword(&unused) || !reader.Dword(&unused) ||
-        !reader.Dword(&itemStyle) || !reader.Word(&position[0]) || !reader.Word(&position[1]) ||
-        !reader.Word(&position[2]) || !reader.Word(&position[3]) || !reader.Dword(&unused) ||
-        !reader.NameOrNumber() || !reader.NameOrNumber() || !reader.Word(&extra) ||
-        !reader.Skip(extra)) {
-      return false;
-    }
+    if (!ReadTemplateItem(&reader, &itemStyle, position)) return false;
     if (IsPictureStyle(itemStyle)) {
       *width = static_cast<SHORT>(position[2]);
       *height = static_cast<SHORT>(position[3]);

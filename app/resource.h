@@ -12,6 +12,42 @@
 #define IDC_CANCEL 1004
 #define IDC_SOUND_LIST 1005
 #define IDC_ENABLE_SOUNDS 1007
+#define IDC_DRIVER_GROUP 1008
+#define IDC_MODE_GROUP 1009
+#define IDC_SOUND_GROUP 1010
+
+// The dialog's texts in a language other than English, which the template
+// itself holds: each language has a string block of its own (16 strings),
+// numbered from the language's first string, and each text has the same
+// place in every block.
+#define IDS_CAPTION 0
+#define IDS_DRIVER_GROUP 1
+#define IDS_MODE_GROUP 2
+#define IDS_SOUND_GROUP 3
+#define IDS_OK 4
+#define IDS_CANCEL 5
+#define IDS_ENABLE_SOUNDS 6
+#define IDS_INFO_CAPTION 7
+#define IDS_NOT_ALL_SELECTED 8
+#define IDS_WRITE_FAILED 9
+// The folder denied the player and their own copy could not be written
+// either; a link, a folder or the like holds the own copy's place; OK
+// wrote the folder's file but could not remove the own copy. The paths
+// follow each of them.
+#define IDS_NEITHER_PLACE 10
+#define IDS_COPY_PLACE_TAKEN 11
+#define IDS_COPY_STAYS 12
+// The dialog font's face and character set (decimal) in that language.
+#define IDS_FONT_FACE 14
+#define IDS_FONT_CHARSET 15
+
+#define IDS_GERMAN 16
+#define IDS_FRENCH 32
+#define IDS_ITALIAN 48
+#define IDS_SPANISH 64
+#define IDS_POLISH 80
+#define IDS_RUSSIAN 96
+#define IDS_JAPANESE 112
 // The credit lines from the top line down, which setup.ini can replace.
 #define IDC_CREDIT1 1011
 #define IDC_CREDIT2 1012

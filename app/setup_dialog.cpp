@@ -3,11 +3,10 @@
 // close box close without writing.
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 
 #include "app/branding.h"
+#include "app/dialog_texts.h"
 #include "app/resource.h"
-#include "app/setup_messages.h"
 #include "app/setup_state.h"
 #ifndef _WIN32
 #include "platform/dialog/windows_1252.h"
@@ -18,15 +17,12 @@ namespace {
 // Tells the player that the choice was not saved, naming where it was to go.
 void ShowWriteFailure(HWND dialog, const SetupWriteReport& report) {
   if (report.outcome == SetupWriteOutcome::kFailed) {
-    MessageBoxA(dialog, kCouldNotWriteText, kInfoCaption, MB_OK);
+    ShowInfoMessage(dialog, IDS_WRITE_FAILED);
     return;
   }
-  static WCHAR text[3 * kSetupPathRoom];
-  const WCHAR* head =
-      report.outcome == SetupWriteOutcome::kCopyPlaceTaken ? kCopyPlaceTakenText : kNeitherPlaceText;
-  std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls\n\n%ls\n%ls", head, report.folderFile,
-                report.playerCopy);
-  MessageBoxW(dialog, text, kInfoCaptionWide, MB_OK);
+  const UINT text =
+      report.outcome == SetupWriteOutcome::kCopyPlaceTaken ? IDS_COPY_PLACE_TAKEN : IDS_NEITHER_PLACE;
+  ShowInfoMessage(dialog, text, report.folderFile, report.playerCopy);
 }
 
 LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -187,7 +183,7 @@ void SetText(HWND window, const std::string& text) {
 void ShowBranding(HWND dialog, HINSTANCE instance) {
   FolderName folder;
   const branding::Branding shown =
-      ProgramFolder(&folder) ? branding::Load(folder, std::string_view()) : branding::Branding();
+      ProgramFolder(&folder) ? branding::Load(folder, ChosenDialogLanguage().tag) : branding::Branding();
   if (shown.hasTitle) SetText(dialog, shown.title);
   static const int kCredits[setup_ini::kCreditLines] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
   for (int i = 0; i < setup_ini::kCreditLines; ++i) {
@@ -197,6 +193,7 @@ void ShowBranding(HWND dialog, HINSTANCE instance) {
 }
 
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
+  ShowDialogTexts(dialog);
   ShowBranding(dialog, instance);
   FillDriverList(dialog);
   const HRESULT soundResult =
@@ -211,7 +208,7 @@ void OnOk(HWND dialog) {
   soundEnabled = static_cast<int>(SendItem(dialog, IDC_ENABLE_SOUNDS, BM_GETCHECK));
   if (selectedDriver == -1 || selectedMode == -1 ||
       (selectedSoundPosition == -1 && soundEnabled != 0)) {
-    MessageBoxA(dialog, kNotAllSelectedText, kInfoCaption, MB_OK);
+    ShowInfoMessage(dialog, IDS_NOT_ALL_SELECTED);
     return;
   }
   if (soundEnabled != 0) {
@@ -226,10 +223,7 @@ void OnOk(HWND dialog) {
     return;
   }
   if (report.outcome == SetupWriteOutcome::kCopyStays) {
-    static WCHAR text[2 * kSetupPathRoom];
-    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls\n\n%ls", kCopyStaysText,
-                  report.playerCopy);
-    MessageBoxW(dialog, text, kInfoCaptionWide, MB_OK);
+    ShowInfoMessage(dialog, IDS_COPY_STAYS, report.playerCopy);
   }
   SendMessageA(dialog, WM_CLOSE, 0, 0);
 }

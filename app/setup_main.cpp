@@ -1,12 +1,35 @@
 // Program entry: read the old choice, open the dialog, run the message loop.
+#include <string>
+#include <vector>
+
+#include "app/branding.h"
+#include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
+
+namespace {
+
+// The one language setup.ini beside the program has the dialog speak
+// (Language=), or empty: no file, no such line, or a file refused whole.
+std::string ForcedLanguage() {
+  FolderName folder;
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  if (!ProgramFolder(&folder) ||
+      ReadTeamFile(folder, branding::kIniName, setup_ini::kMaxFileBytes, &bytes, &reason) != TeamFileRead::kRead) {
+    return std::string();
+  }
+  const char* text = reinterpret_cast<const char*>(bytes.data());
+  return setup_ini::SetupIni::Parse(text, text + bytes.size()).Language();
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   ReadSetupFile();
-  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_SETUP), nullptr,
-                                   SetupDialogProc, reinterpret_cast<LPARAM>(instance));
+  ChooseDialogTexts(instance, ForcedLanguage());
+  HWND dialog = CreateDialogInLanguage(IDD_SETUP, SetupDialogProc, reinterpret_cast<LPARAM>(instance));
   // Without its window nothing could ever end the loop below.
   if (dialog == nullptr) return 1;
   ShowWindow(dialog, showCommand);

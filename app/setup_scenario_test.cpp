@@ -8,7 +8,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_folder.h"
 
@@ -38,12 +42,16 @@ class SetupScenario : public ::testing::Test {
   // same shell (limits, for instance).
   // `runner` comes between exec and the program (another user, for
   // instance); `options` after the program's own.
+  // The dialog speaks the language of locale_ (LANG), whatever the
+  // environment of the tests.
   Result RunSetup(const std::string& machine, const std::string& script,
                   const std::string& shellPrefix = "", const std::string& runner = "",
                   const std::string& options = "") {
     WriteFile(dir_ + "/script.txt", script);
-    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " exec " + runner + " '" SETUP_PROGRAM "' --machine '" +
-                                machine + "' --windows-dir '" + dir_ + "/windows' --script script.txt " + options + " 2>errors.txt";
+    const std::string command = "cd '" + dir_ + "' && " + shellPrefix +
+                                " exec env -u LC_ALL -u LC_MESSAGES LANG='" + locale_ + "' " + runner + " '" SETUP_PROGRAM
+                                "' --machine '" + machine + "' --windows-dir '" + dir_ +
+                                "/windows' --script script.txt " + options + " 2>errors.txt";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "", "popen failed"};
@@ -66,6 +74,7 @@ class SetupScenario : public ::testing::Test {
   }
   static std::string ReadFile(const std::string& path) { return test_support::ReadFileText(path); }
 
+  std::string locale_ = "C.UTF-8";
   const test_support::ScratchFolder scratch_{"setup_scenario"};
   const std::string dir_ = scratch_.path().string();
 };
@@ -438,3 +447,80 @@ TEST_F(SetupScenario, AFolderClosedToThePlayerKeepsThePlayersOwnCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of tests/dialog/languages.tsv: LANG, the language's tag, then the
+// texts the player reads.
+struct LanguageRow {
+  std::string locale, tag, caption, driver, mode, sound, ok, cancel, enable, info, notAll;
+};
+
+std::vector<LanguageRow> LanguageRows() {
+  std::ifstream in(LANGUAGES_TABLE);
+  std::vector<LanguageRow> rows;
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream fieldsIn(line);
+    for (std::string field; std::getline(fieldsIn, field, '\t');) fields.push_back(field);
+    if (fields.size() != 11) continue;
+    rows.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7],
+                    fields[8], fields[9], fields[10]});
+  }
+  return rows;
+}
+
+// The caption, the texts of the dialog's own controls (not the credit lines,
+// which are the game team's) and the message boxes.
+std::string OwnTexts(const std::string& output) {
+  static const std::regex kOwn("^(caption|1003|1004|1007|1008|1009|1010)\t.*|^MessageBox .*");
+  std::istringstream in(output);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, kOwn)) kept += line + "\n";
+  }
+  return kept;
+}
+
+// Down Down Tab Down Tab Tab Tab Down Tab Space Enter: the primary HAL, its
+// first mode, sounds on with the first device, OK.
+const char kKeyboardChoice[] =
+    "key down\nkey down\nkey tab\nkey down\nkey tab\nkey tab\nkey tab\nkey down\nkey tab\n"
+    "key space\nkey enter\n";
+
+}  // namespace
+
+// Each language of the table (and a locale the dialog does not speak, which
+// gives English): its texts, its message, and the same setup.cfg from the
+// same keys as in English.
+TEST_F(SetupScenario, TheDialogSpeaksThePlayersLanguage) {
+  const std::vector<LanguageRow> rows = LanguageRows();
+  ASSERT_GE(rows.size(), 9u) << "tests/dialog/languages.tsv could not be read";
+  std::string englishFile;
+  for (const LanguageRow& row : rows) {
+    SCOPED_TRACE(row.locale);
+    locale_ = row.locale;
+    std::filesystem::remove(dir_ + "/setup.cfg");
+    const Result shown = RunSetup(Machine("setup_three_adapters.json"), "texts\nlabels\nclick ok\n");
+    EXPECT_EQ(shown.exitCode, 0) << shown.errors;
+    EXPECT_EQ(OwnTexts(shown.output), "caption\t" + row.caption + "\n1008\t" + row.driver + "\n1009\t" +
+                                          row.mode + "\n1003\t" + row.ok + "\n1004\t" + row.cancel +
+                                          "\n1010\t" + row.sound + "\n1007\t" + row.enable +
+                                          "\nMessageBox \"" + row.info + "\": " + row.notAll + "\n");
+    const Result chosen = RunSetup(Machine("setup_three_adapters.json"), kKeyboardChoice);
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.errors;
+    EXPECT_EQ(chosen.output, "");
+    if (englishFile.empty()) {
+      englishFile = SetupFile();
+      EXPECT_NE(englishFile, kNoFile);
+    }
+    EXPECT_EQ(SetupFile(), englishFile);
+  }
+}

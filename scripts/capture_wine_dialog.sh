@@ -5,8 +5,10 @@
 # prefix's LogPixels is N (Wine's default is 96) and the picture is
 # docs/setup-dialog-wine-Ndpi.png. With --branded the example setup.ini and
 # logo of tests/branding/ stand beside setup.exe, and the picture is
-# docs/setup-dialog-branded.png.
-#   scripts/capture_wine_dialog.sh [--branded] [--dpi N] [BUILD_DIR]   (default: build/mingw64)
+# docs/setup-dialog-branded.png. With --lang LOCALE the program runs with
+# LANG=LOCALE (de_DE.UTF-8: the dialog in German) and the picture is
+# docs/setup-dialog-wine-LL.png, LL the locale's language.
+#   scripts/capture_wine_dialog.sh [--branded] [--dpi N] [--lang LOCALE] [BUILD_DIR]   (default: build/mingw64)
 # Installs what is missing and builds setup.exe and the test driver first.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,12 +23,18 @@ if [ "${1:-}" = --dpi ]; then
   [[ $dpi =~ ^[1-9][0-9]{1,2}$ ]] || { echo "--dpi takes a number from 10 to 999, not '$dpi'" >&2; exit 2; }
   shift 2
 fi
+locale=
+if [ "${1:-}" = --lang ]; then
+  locale=${2:-}
+  [[ $locale =~ ^[a-z]{2}_[A-Z]{2}\.UTF-8$ ]] || { echo "--lang takes a locale such as de_DE.UTF-8, not '$locale'" >&2; exit 2; }
+  shift 2
+fi
 build=${1:-$repository/build/mingw64}
-output=$repository/docs/setup-dialog-wine${dpi:+-${dpi}dpi}.png
+output=$repository/docs/setup-dialog-wine${dpi:+-${dpi}dpi}${locale:+-${locale:0:2}}.png
 [ -z "$branded" ] || output=$repository/docs/setup-dialog-branded${dpi:+-${dpi}dpi}.png
 
 "$repository/scripts/install_deps.sh" wine wine64 fonts-wine xvfb xauth imagemagick cmake ninja-build \
-  g++-mingw-w64-x86-64 googletest
+  g++-mingw-w64-x86-64 googletest locales-all fonts-ipafont-gothic
 source "$repository/scripts/wine/wine_env.sh"
 wine_can_run || { echo "cannot run Windows programs here: $WINE_SKIP_REASON" >&2; exit 1; }
 
@@ -69,7 +77,7 @@ display=:$(head -n 1 "$work/display")
 
 # The driver makes the choice, says where the dialog is, and holds it still
 # while the picture is taken.
-(cd "$work/run" && env DISPLAY="$display" HOME="$work/home" WINEPREFIX="$work/prefix" \
+(cd "$work/run" && env ${locale:+-u LC_ALL -u LC_MESSAGES LANG="$locale"} DISPLAY="$display" HOME="$work/home" WINEPREFIX="$work/prefix" \
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
   "$WINE64" setup_driver.exe setup.exe start "select driver 0" "pick mode 640x480x16" \
   "pick sound Primary Sound Driver" "check on" rect "sleep 4000" close) \

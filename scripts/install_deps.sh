@@ -51,6 +51,11 @@ wine_packages=(
   fonts-wine
   # The release test signs a copy of the programs as a game would.
   osslsigncode
+  # The dialog in the player's language: Wine takes the language from the
+  # locale of LANG, which must be installed, and draws Japanese only with a
+  # font that has it.
+  locales-all
+  fonts-ipafont-gothic
 )
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.

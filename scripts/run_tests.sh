@@ -72,7 +72,7 @@ wine_tests() {
   tests/wine/run_wine_tests.sh "build/$preset" build/dev
   section "$preset: setup.exe driven under Wine"
   tests/wine/setup_dialog_test.sh "build/$preset"
-  section "$preset: setup.exe at 96, 144 and 192 DPI under Wine"
+  section "$preset: setup.exe at 96, 144 and 192 DPI and in each language under Wine"
   tests/wine/setup_dpi_test.sh "build/$preset"
   section "$preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"

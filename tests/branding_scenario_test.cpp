@@ -65,6 +65,9 @@ std::string Picture(int width = 2) {
   return bmp;
 }
 
+// The player's locale, whatever the tests' environment says.
+const std::string kEnglish = "exec env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 ";
+
 struct Outcome {
   int exitCode;
   std::string output;
@@ -98,7 +101,7 @@ class BrandingScenario : public ::testing::Test {
   std::string ShowAndChoose(std::string* setupFile) const {
     const fs::path script = scratch_ / "script.txt";
     EXPECT_TRUE(test_support::WriteFileText(script, "texts\nselect driver 2\nselect mode 0\nclick ok\n"));
-    const Outcome run = Command("cd '" + game_.string() + "' && exec ./setup --machine '" MACHINES_DIR
+    const Outcome run = Command("cd '" + game_.string() + "' && " + kEnglish + "./setup --machine '" MACHINES_DIR
                             "/setup_three_adapters.json' --windows-dir '" + (scratch_ / "windows").string() +
                             "' --script '" + script.string() + "' 2>&1");
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -213,6 +216,59 @@ TEST_F(BrandingScenario, HostileFilesKeepTheBuiltInDialogAndAreNamed) {
     EXPECT_EQ(run.exitCode, 3) << run.output;
     EXPECT_NE(run.output.find(std::string("  ") + c.reasonPart), std::string::npos) << run.output;
     EXPECT_EQ(test_support::ReadFileText(elsewhere / "setup.ini"), kBrandedIni);
+  }
+}
+
+// Language= has the dialog speak the game's one language whatever the
+// player's; a language section's title and credit lines stand before
+// [Setup]'s for the dialog's language; a language the dialog lacks gives
+// English, with that language's section.
+TEST_F(BrandingScenario, LanguageAndLanguageSectionsTakeEffect) {
+  struct Case {
+    const char* name;
+    const char* locale;
+    const char* ini;
+    const char* texts;  // caption, the driver group's title, the top credit line
+  };
+  const Case cases[] = {
+      {"forced German for an English player", "C.UTF-8", "[Setup]\nLanguage=de\n",
+       "caption\tSetup\n1008\tGrafiktreiber\n1011\tGame Setup\n"},
+      {"forced Japanese for a Russian player", "ru_RU.UTF-8", "[Setup]\nLanguage=JA\n",
+       "caption\t\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97\n"
+       "1008\t\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4 "
+       "\xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x90\xE3\x83\xBC\n1011\tGame Setup\n"},
+      {"the player's language section before [Setup]", "de_DE.UTF-8",
+       "[Setup]\nTitle=Starfall Setup\nCredit1=Starfall\n[Setup.de]\nTitle=Sternenfall einrichten\n"
+       "[Setup.fr]\nCredit1=Nuit\n",
+       "caption\tSternenfall einrichten\n1008\tGrafiktreiber\n1011\tStarfall\n"},
+      {"the forced language's section", "fr_FR.UTF-8",
+       "[Setup]\nLanguage=de-AT\nTitle=Starfall Setup\n[Setup.de]\nCredit1=Sternenfall\n"
+       "[Setup.fr]\nCredit1=Nuit\n",
+       "caption\tStarfall Setup\n1008\tGrafiktreiber\n1011\tSternenfall\n"},
+      {"a forced language the dialog lacks", "de_DE.UTF-8", "[Setup]\nLanguage=nl\n[Setup.nl]\nTitle=Instellingen\n",
+       "caption\tInstellingen\n1008\tDisplay Driver\n1011\tGame Setup\n"},
+      {"a player's language the dialog lacks", "nl_NL.UTF-8", "[Setup.nl]\nTitle=Instellingen\n",
+       "caption\tSetup\n1008\tDisplay Driver\n1011\tGame Setup\n"},
+  };
+  const fs::path script = scratch_ / "script.txt";
+  ASSERT_TRUE(test_support::WriteFileText(script, "texts\nlabels\n"));
+  for (const Case& c : cases) {
+    Write("setup.ini", c.ini);
+    const Outcome run = Command("cd '" + game_.string() + "' && exec env -u LC_ALL -u LC_MESSAGES LANG=" +
+                                c.locale + " ./setup --machine '" MACHINES_DIR "/setup_three_adapters.json' --windows-dir '" +
+                                (scratch_ / "windows").string() + "' --script '" + script.string() + "' 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+    std::string kept;
+    size_t at = 0;
+    while (at < run.output.size()) {
+      const size_t end = run.output.find('\n', at);
+      const std::string line = run.output.substr(at, end - at);
+      if (line.rfind("caption\t", 0) == 0 || line.rfind("1008\t", 0) == 0 || line.rfind("1011\t", 0) == 0) {
+        kept += line + "\n";
+      }
+      at = end == std::string::npos ? run.output.size() : end + 1;
+    }
+    EXPECT_EQ(kept, c.texts) << c.name;
   }
 }
 

@@ -127,6 +127,11 @@ class Parser {
         Directive(Take(), &script);
         continue;
       }
+      if (PeekWord("STRINGTABLE")) {
+        Take();
+        StringTable(&script);
+        continue;
+      }
       const Token name = Take();
       if (name.kind != TokenKind::kWord) throw Failure(name.line, "a resource name was expected");
       const Token type = Take();
@@ -138,7 +143,7 @@ class Parser {
         script.bitmaps.push_back({name.text, file.text});
       } else {
         throw Failure(type.line, "unsupported resource type '" + type.text +
-                                     "' (DIALOGEX and BITMAP are read)");
+                                     "' (DIALOGEX, BITMAP and STRINGTABLE are read)");
       }
     }
     return script;
@@ -172,6 +177,10 @@ class Parser {
     std::istringstream in(token.text.substr(1));
     std::string keyword, target;
     in >> keyword >> target;
+    if (keyword == "pragma") {
+      if (target == "code_page(65001)") return;
+      throw Failure(token.line, "only #pragma code_page(65001) is read: the script is UTF-8");
+    }
     if (keyword != "include") {
       throw Failure(token.line, "only #include is read; put definitions in a header");
     }
@@ -232,6 +241,42 @@ class Parser {
     const Token token = Take();
     if (token.kind != TokenKind::kString) throw Failure(token.line, std::string(what) + " must be a string");
     return token.text;
+  }
+
+  bool TakeBlockStart() {
+    if (PeekWord("BEGIN") || (Peek().kind == TokenKind::kPunct && Peek().text == "{")) {
+      Take();
+      return true;
+    }
+    return false;
+  }
+  bool TakeBlockEnd() {
+    if (PeekWord("END") || (Peek().kind == TokenKind::kPunct && Peek().text == "}")) {
+      Take();
+      return true;
+    }
+    return false;
+  }
+
+  // The language only groups the texts; the identifiers say which is which.
+  void StringTable(Script* script) {
+    if (PeekWord("LANGUAGE")) {
+      Take();
+      Expression();
+      Expect(",");
+      Expression();
+    }
+    if (!TakeBlockStart()) {
+      throw Failure(Peek().line, "'" + Peek().text + "' is not read here; BEGIN expected");
+    }
+    while (!TakeBlockEnd()) {
+      if (Peek().kind == TokenKind::kEnd) throw Failure(Peek().line, "END expected");
+      StringEntry entry;
+      entry.id = Expression();
+      TakeIf(",");
+      entry.text = String("the string table's text");
+      script->strings.push_back(std::move(entry));
+    }
   }
 
   Dialog DialogBody(const std::string& id) {
@@ -389,9 +434,17 @@ std::string GenerateSource(const Script& script, const std::string& scriptName,
     }
     out << "};\n\n";
   }
+  if (!script.strings.empty()) {
+    out << "const dlghost::StringResource kStrings[] = {\n";
+    for (const StringEntry& entry : script.strings) {
+      out << "    {static_cast<int>(" << entry.id << "), " << CppStringLiteral(entry.text) << "},\n";
+    }
+    out << "};\n\n";
+  }
   out << "const dlghost::ResourceSet kResources = {"
       << (script.dialogs.empty() ? "nullptr" : "kDialogs") << ", " << script.dialogs.size() << ", "
-      << (script.bitmaps.empty() ? "nullptr" : "kBitmaps") << ", " << script.bitmaps.size()
+      << (script.bitmaps.empty() ? "nullptr" : "kBitmaps") << ", " << script.bitmaps.size() << ", "
+      << (script.strings.empty() ? "nullptr" : "kStrings") << ", " << script.strings.size()
       << "};\n"
       << "const dlghost::ResourceRegistration kRegistration(&kResources);\n\n"
       << "}  // namespace\n";

@@ -5,6 +5,9 @@
 //   NAME DIALOGEX x, y, width, height   with STYLE, EXSTYLE, CAPTION, FONT
 //     and a BEGIN ... END (or { ... }) block of generic CONTROL statements
 //   NAME BITMAP "file.bmp"
+//   STRINGTABLE [LANGUAGE primary, sub] BEGIN id, "text" ... END
+//   #pragma code_page(65001): the script's strings are UTF-8, which is how
+//     they are read in any case; no other code page is taken
 // Numbers, identifiers and style names are kept as C++ expression text, so
 // the compiler resolves them with the same headers as the program's code.
 // Anything else is refused with its line number rather than misread.
@@ -42,10 +45,18 @@ struct Bitmap {
   std::string file;  // as written, relative to the script
 };
 
+// One string of a string table; the table's language says which texts
+// belong together, and the identifiers keep them apart.
+struct StringEntry {
+  std::string id;
+  std::string text;  // UTF-8
+};
+
 struct Script {
   std::vector<std::string> includes;  // quoted includes, as written
   std::vector<Dialog> dialogs;
   std::vector<Bitmap> bitmaps;
+  std::vector<StringEntry> strings;
 };
 
 // Parses `text`. On failure returns false and sets *error to

@@ -52,6 +52,28 @@ TEST(ResourceScript, ReadsDialogsControlsAndBitmapsAsExpressions) {
   EXPECT_NE(source.find("0x42, 0x4d,"), std::string::npos);
 }
 
+TEST(ResourceScript, ReadsStringTablesInUtf8) {
+  const std::string text =
+      "#pragma code_page(65001)\n"
+      "STRINGTABLE LANGUAGE LANG_GERMAN, SUBLANG_NEUTRAL\n"
+      "BEGIN\n"
+      "  BASE + 1, \"Abbrechen\"\n"
+      "  17 \"Audioger\xC3\xA4t\"\n"
+      "END\n"
+      "STRINGTABLE { 32, \"\xD0\x9E\xD0\x9A\" }\n";
+  rc::Script script;
+  std::string error;
+  ASSERT_TRUE(rc::ParseScript(text, &script, &error)) << error;
+  ASSERT_EQ(script.strings.size(), 3u);
+  EXPECT_EQ(script.strings[0].id, "BASE + 1");
+  EXPECT_EQ(script.strings[1].text, "Audioger\xC3\xA4t");
+  EXPECT_EQ(script.strings[2].id, "32");
+  const std::string source = rc::GenerateSource(script, "test.rc", {});
+  EXPECT_NE(source.find("{static_cast<int>(BASE + 1), \"Abbrechen\"},"), std::string::npos);
+  EXPECT_NE(source.find("\"\\320\\236\\320\\232\""), std::string::npos);
+  EXPECT_NE(source.find("kStrings, 3};"), std::string::npos);
+}
+
 TEST(ResourceScript, RefusesWhatItDoesNotReadWithTheLine) {
   struct Case {
     const char* text;
@@ -67,6 +89,9 @@ TEST(ResourceScript, RefusesWhatItDoesNotReadWithTheLine) {
       {"A DIALOGEX 0,0,1,1\nBEGIN\nCONTROL \"x\",1,\"Button\",0,0,0,1\nEND\n", "line 4: ','"},
       {"A DIALOGEX 0,0,1,1\nBEGIN\n", "line 3: END expected"},
       {"A MENU\n", "line 1: unsupported resource type 'MENU'"},
+      {"#pragma code_page(1252)\n", "line 1: only #pragma code_page(65001)"},
+      {"STRINGTABLE\nBEGIN\n 1, 2\nEND\n", "line 3: the string table's text must be a string"},
+      {"STRINGTABLE\nBEGIN\n 1, \"x\"\n", "line 4: END expected"},
   };
   for (const Case& c : cases) {
     rc::Script script;

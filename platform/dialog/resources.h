@@ -1,5 +1,5 @@
-// The resources of a Linux program of ours: its dialog templates and
-// bitmaps, as the resource script gives them. A source generated from the
+// The resources of a Linux program of ours: its dialog templates, bitmaps
+// and string tables, as the resource script gives them. A source generated from the
 // script at build time (rc_compile) defines them and registers them before
 // the program's entry runs, as the platform would load them from the
 // program's file.
@@ -41,11 +41,19 @@ struct BitmapResource {
   size_t size;
 };
 
+// A string of the program's string tables, UTF-8.
+struct StringResource {
+  int id;
+  const char* text;
+};
+
 struct ResourceSet {
   const DialogTemplate* dialogs;
   size_t dialogCount;
   const BitmapResource* bitmaps;
   size_t bitmapCount;
+  const StringResource* strings = nullptr;
+  size_t stringCount = 0;
 };
 
 // Makes a program's resources known; one set per program.
@@ -55,6 +63,7 @@ struct ResourceRegistration {
 
 const DialogTemplate* FindDialogTemplate(int id);
 const BitmapResource* FindBitmap(int id);
+const StringResource* FindString(int id);
 
 }  // namespace dlghost
 

@@ -80,6 +80,12 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
       return false;
     }
     command.kind = ScriptCommand::Kind::kTexts;
+  } else if (verb == "labels") {
+    if (arguments != 0) {
+      *error = "expected: labels";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::kLabels;
   } else if (verb == "key") {
     static const struct {
       const char* name;
@@ -210,6 +216,14 @@ bool ScriptFrontEnd::Run(const ScriptCommand& command, DialogWindow* dialog) {
       std::fflush(out_);
       return false;
     }
+    case ScriptCommand::Kind::kLabels:
+      // What the player reads on each control, as the windows hold it.
+      for (const Window* control : dialog->children) {
+        if (control->kind == WindowKind::kStatic && (control->style & SS_TYPEMASK) == SS_BITMAP) continue;
+        if (!control->text.empty()) std::fprintf(out_, "%d\t%s\n", control->id, control->text.c_str());
+      }
+      std::fflush(out_);
+      return false;
     case ScriptCommand::Kind::kSelect: {
       Window* list = Control(dialog, bindings_.lists[command.target], command, "such list");
       if (list == nullptr) return false;

@@ -11,6 +11,8 @@
 //                          each static text control, in the template's order
 //   key KEY                the user presses tab, shift+tab, up, down, space,
 //                          enter or escape (to the control with the focus)
+//   labels                 prints "ID<tab>TEXT" for each control with a text but
+//                          the picture's, in the template's order
 // Every message box prints `MessageBox "CAPTION": TEXT` and is answered OK.
 // A script that ends with the dialog open closes it with the close box.
 // Every fault is reported as "NAME: line N: what is wrong".
@@ -28,7 +30,7 @@
 namespace dlghost {
 
 struct ScriptCommand {
-  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kTexts, kKey };
+  enum class Kind { kSelect, kCheck, kClick, kClose, kList, kTexts, kKey, kLabels };
   Kind kind;
   int line;
   std::string target;  // the list (select, list) or the button (click)

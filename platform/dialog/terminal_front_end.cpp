@@ -10,18 +10,39 @@
 #include "platform/bmp_image.h"
 #include "platform/dialog/resources.h"
 #include "platform/dialog/terminal_layout.h"
+#include "platform/dialog/wide_text.h"
 #include "platform/dialog/windows_1252.h"
 
 namespace dlghost {
 namespace {
 
-// Windows-1252 above 0x7F; 0 where the code page defines no character.
 constexpr int kEscape = 27;
 
-// The program's texts are single-byte ANSI (Windows-1252); the terminal gets
-// the same characters in its own encoding, or '?' where it has none.
+// A text the program handed over through the wide calls, which the host
+// keeps in UTF-8 (wide_text.h), as the characters it stands for; false for
+// a text that is no valid UTF-8 or is ASCII alone. A Windows-1252 text of
+// letters with accents is almost never valid UTF-8 as well.
+bool DecodeWideText(const std::string& text, std::wstring* decoded) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return false;
+  }
+  std::wstring characters = WideFromUtf8(text);
+  if (characters.find(L'\uFFFD') != std::wstring::npos) return false;
+  decoded->swap(characters);
+  return true;
+}
+
+// The program's texts are single-byte ANSI (Windows-1252), or UTF-8 where
+// they came through the wide calls; the terminal gets the same characters
+// in its own encoding, or '?' where it has none.
 std::wstring ToScreenText(const std::string& ansi, bool unicode) {
   std::wstring text;
+  if (DecodeWideText(ansi, &text)) {
+    for (wchar_t& c : text) {
+      if (c < 0x20 || (!unicode && c >= 0x7F)) c = L'?';
+    }
+    return text;
+  }
   for (unsigned char c : ansi) {
     wchar_t wide = L'?';
     if (c >= 0x20 && c < 0x7F) {

@@ -23,6 +23,7 @@
 #define WM_NULL 0x0000
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -205,6 +206,13 @@ typedef HGDIOBJ HFONT;
 
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam);
+// A dialog from a binary template in memory. The host knows only the
+// templates of its own form, so it makes none: null, with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+struct DLGTEMPLATE;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
+                                       DLGPROC dialogProc, LPARAM initParam);
 BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
@@ -259,6 +267,21 @@ int WINAPI ReleaseDC(HWND window, HDC context);
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object);
 BOOL WINAPI GetTextExtentPoint32A(HDC context, LPCSTR text, int length, LPSIZE size);
 int WINAPI GetSystemMetrics(int index);
+
+// Font faces and character sets, as dialog templates name them; the
+// terminal has one font, whatever a template names.
+#define DEFAULT_CHARSET 1
+#define LF_FACESIZE 32
+
+// Texts in wide characters: the host keeps every text as UTF-8 and converts
+// at these calls; a unit that is no valid UTF-16 becomes U+FFFD.
+// LoadStringW copies the program's string `id` (at most size - 1 units and
+// a terminator) and returns the units copied; 0 when there is no such
+// string or no room.
+int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
+BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The same box for wide texts, shown in UTF-8; a character without a UTF-8

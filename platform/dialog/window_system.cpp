@@ -113,6 +113,15 @@ const BitmapResource* FindBitmap(int id) {
   return nullptr;
 }
 
+const StringResource* FindString(int id) {
+  for (const ResourceSet* set : System().resources) {
+    for (size_t i = 0; i < set->stringCount; ++i) {
+      if (set->strings[i].id == id) return &set->strings[i];
+    }
+  }
+  return nullptr;
+}
+
 Window* LookUp(HWND handle) {
   WindowSystem& system = System();
   auto found = system.live.find(handle);
@@ -179,6 +188,11 @@ LRESULT DialogWindow::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
 using dlghost::LookUp;
 using dlghost::System;
 using dlghost::Window;
+
+HWND WINAPI CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW, HWND, DLGPROC, LPARAM) {
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
 
 HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
                                LPARAM initParam) {
@@ -372,22 +386,3 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return frontEnd->ShowMessageBox(owner, body, title, type);
 }
 
-namespace {
-
-std::string Utf8Text(LPCWSTR text) {
-  std::string out;
-  for (; *text != L'\0'; ++text) {
-    char bytes[8];
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, 1, bytes, sizeof(bytes), nullptr, nullptr);
-    out.append(length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string("?"));
-  }
-  return out;
-}
-
-}  // namespace
-
-int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  const std::string body = text != nullptr ? Utf8Text(text) : "";
-  const std::string title = caption != nullptr ? Utf8Text(caption) : "";
-  return MessageBoxA(owner, body.c_str(), caption != nullptr ? title.c_str() : nullptr, type);
-}

@@ -4,7 +4,11 @@
 # reaches past the dialog's client area, none lies over another (a group box
 # holds its controls whole), the logo fills the frame the template gives it
 # at that DPI, and the open driver and sound lists are as wide as their
-# longest entries measured at that DPI.
+# longest entries measured at that DPI. Then the dialog in each language of
+# tests/dialog/languages.tsv, chosen by LANG, at the three DPIs in one prefix
+# and one Wine session: its texts as the table gives them, each text whole
+# in its control in the language's font, the same setup.cfg from the same
+# keys as in English.
 #
 #   tests/wine/setup_dpi_test.sh [BUILD_DIR] [TEST...]
 #
@@ -145,5 +149,94 @@ branded_at() {
   rm -f "$work/setup.ini" "$work/starfall.bmp"
 }
 
+table=$repository/tests/dialog/languages.tsv
+
+# What is wrong in transcript $1 of the language with row $2 (fields as in
+# the table): texts other than the row's, a text that does not fit, a
+# control's text with characters the dialog's font draws as boxes, another
+# message. The caption's font is the system's, which draws what it lacks
+# from the fonts linked to it, so its own glyphs prove nothing.
+language_faults() {
+  local transcript=$1 row=$2
+  local locale tag caption driver mode sound ok cancel enable info not_all
+  IFS=$'\t' read -r locale tag caption driver mode sound ok cancel enable info not_all <<<"$row"
+  local expected shown
+  expected=$(printf 'caption\t%s\n1008\t%s\n1009\t%s\n1003\t%s\n1004\t%s\n1010\t%s\n1007\t%s' \
+    "$caption" "$driver" "$mode" "$ok" "$cancel" "$sound" "$enable")
+  shown=$(grep -P '^(caption|1003|1004|1007|1008|1009|1010)\t' "$transcript")
+  [ "$shown" = "$expected" ] || echo "the texts are: $(echo "$shown" | tr '\t\n' ' |')"
+  grep -qxF "MessageBox \"$info\": $not_all" "$transcript" ||
+    echo "the incomplete choice says: $(grep '^MessageBox' "$transcript")"
+  awk -F'\t' '$1 == "fit" && ($4 > $6 || $5 > $7) {
+      print $2 " " $3 " \"" $8 "\" needs " $4 "x" $5 " pixels, has " $6 "x" $7 }
+    $1 == "fit" && $9 != 0 && $2 != "caption" {
+      print $2 " " $3 " \"" $8 "\": its font has no glyph for " $9 " characters" }' "$transcript"
+  grep -q '^fit' "$transcript" || echo "no text was measured"
+}
+
+# Every language at every DPI, then a keyboard choice in each, in one prefix,
+# one X display and one Wine session (tests/wine/language_runs.sh), with a
+# Japanese font (Debian fonts-ipafont-gothic) and the locales (locales-all).
+languages() {
+  case_dir=$root/languages
+  work=$case_dir/work
+  local out=$case_dir/out
+  locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$' ||
+    { fail "the locales are missing (Debian package locales-all)"; return; }
+  fc-list :lang=ja 2>/dev/null | grep -q . ||
+    { fail "no font has Japanese (Debian package fonts-ipafont-gothic)"; return; }
+  wine_prefix_create "$case_dir"
+  mkdir -p "$work" "$out"
+  cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
+  cp "$wine_fonts"/* "$case_dir/prefix/drive_c/windows/Fonts/"
+  printf '%s\n' Down Down Tab Down Tab Tab Tab Down Tab space Return >"$out/keys"
+  # setup.ini beside setup.exe: NAME, LANG, the language the dialog must
+  # speak, the file's lines; the row of that language is expected, with the
+  # caption of the file's title where it has one.
+  printf '%s\t%s\t%s\t%s\n' \
+    forced-ja C.UTF-8 ja '[Setup]\nLanguage=ja\n' \
+    section-de de_DE.UTF-8 de '[Setup]\nTitle=Starfall Setup\n[Setup.de]\nTitle=Sternenfall einrichten\n' \
+    forced-unknown ru_RU.UTF-8 en '[Setup]\nLanguage=nl\n' >"$out/ini-cases"
+  (cd "$work" && wine_display "$case_dir" "$repository/tests/wine/language_runs.sh" "$WINE64" "$table" "$out") \
+    >"$case_dir/runs.log" 2>&1
+  sed -n "s/^language runs: /  language runs: /p" "$case_dir/runs.log"
+
+  local row locale fault dpi name english_keys=
+  while IFS= read -r row; do
+    locale=${row%%$'\t'*}
+    for dpi in 96 144 192; do
+      name=$dpi-$locale
+      if [ "$(cat "$out/$name.status" 2>/dev/null)" != 0 ]; then
+        fail "$name: the driver failed: $(grep -v 'X connection' "$out/$name.stderr" 2>/dev/null)"
+        continue
+      fi
+      while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/$name.transcript" "$row")
+    done
+    if [ -z "$english_keys" ]; then
+      english_keys=$out/keys-$locale.cfg
+    elif [ "$(cut -f2 <<<"$row")" = en ]; then
+      continue
+    fi
+    if [ "$(cat "$out/keys-$locale.exit" 2>/dev/null)" != 0 ] || [ ! -s "$out/keys-$locale.cfg" ]; then
+      fail "$locale: the keyboard choice wrote no setup.cfg: $(cat "$out/keys-$locale.stderr" 2>/dev/null)"
+    elif ! cmp -s "$english_keys" "$out/keys-$locale.cfg"; then
+      fail "$locale: the keyboard choice wrote another setup.cfg than in English:"
+      diff "$english_keys" "$out/keys-$locale.cfg" | sed 's/^/    /'
+    fi
+  done < <(grep -v '^#' "$table" | tail -n +2)
+
+  local name lang tag lines caption
+  while IFS=$'\t' read -r name lang tag lines; do
+    row=$(grep -v '^#' "$table" | tail -n +2 | awk -F'\t' -v tag="$tag" '$2 == tag { print; exit }')
+    caption=$(printf '%b' "$lines" | sed -n 's/^Title=//p' | tail -1)
+    [ -z "$caption" ] || row=$(awk -F'\t' -v OFS='\t' -v caption="$caption" '{ $3 = caption; print }' <<<"$row")
+    if [ "$(cat "$out/ini-$name.status" 2>/dev/null)" != 0 ]; then
+      fail "$name: the driver failed: $(grep -v 'X connection' "$out/ini-$name.stderr" 2>/dev/null)"
+      continue
+    fi
+    while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/ini-$name.transcript" "$row")
+  done <"$out/ini-cases"
+}
+
 run_wanted_tests "setup dialog by DPI under Wine" "$root" \
-  "dialog_at 96" "dialog_at 144" "dialog_at 192" -- "$@"
+  "dialog_at 96" "dialog_at 144" "dialog_at 192" "languages" -- "$@"

@@ -45,9 +45,17 @@
 //                          each side, half way down), top and bottom (half way across, a
 //                          twelfth in from each edge)
 //   sleep MILLISECONDS     wait, with the dialog left as it is
+//   labels                 print ID<tab>TEXT for each control with a text (the picture
+//                          control's names its bitmap and is left out), in UTF-8
+//   fit TAG                print fit<tab>ID<tab>CLASS<tab>NEEDED_W<tab>NEEDED_H<tab>
+//                          ROOM_W<tab>ROOM_H<tab>TEXT<tab>MISSING for the caption (ID
+//                          "caption") and each control with a text: the pixels its
+//                          text needs in the font the program uses for language TAG,
+//                          at this DPI, against the room its rectangle leaves, and
+//                          how many of its characters that font has no glyph for
 //
 // Reports go to standard output:
-//   MessageBox "CAPTION": TEXT
+//   MessageBox "CAPTION": TEXT  (UTF-8)
 //   exited CODE
 // Any failure (no window, a timeout, a bad command, a position the list does
 // not have, the program still running after the last command) is printed to
@@ -61,6 +69,7 @@
 #include <vector>
 
 // Resource identifiers of the program under test.
+#include "app/dialog_language.h"
 #include "app/resource.h"
 
 namespace {
@@ -113,23 +122,23 @@ std::string Narrow(const wchar_t* text) {
   return narrow.data();
 }
 
-std::string Utf8Text(HWND window) {
+std::wstring WideWindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
   GetWindowTextW(window, text.data(), length + 1);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, nullptr, 0, nullptr, nullptr);
+  return text.data();
+}
+
+// The texts a player reads, in any language.
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string();
   std::vector<char> utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
   return utf8.data();
 }
 
-std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::vector<wchar_t> text(static_cast<size_t>(length) + 2, L'\0');
-  GetWindowTextW(window, text.data(), length + 1);
-  return Narrow(text.data());
-}
+std::string Utf8Text(HWND window) { return Utf8(WideWindowText(window)); }
 
 class SetupProgram {
  public:
@@ -494,6 +503,129 @@ class SetupProgram {
            std::to_string(MulDiv(units_high, baseY, 8)));
   }
 
+  // A picture control's text names its bitmap, which no one reads.
+  static bool IsPicture(HWND control) {
+    return ClassName(control) == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+  }
+
+  void Labels() const {
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsPicture(child)) continue;
+      const std::string text = Utf8Text(child);
+      if (!text.empty()) Report(std::to_string(GetDlgCtrlID(child)) + "\t" + text);
+    }
+  }
+
+  // The font the program shows language `tag` in at the DPI of `context`:
+  // the template's for English, else the face of the language's string
+  // block in the program's own file, made as Wine's dialog manager makes a
+  // template's font (any character set: the template's is not asked for).
+  HFONT LanguageFont(HDC context, const std::string& tag) const {
+    const DialogLanguage* language = FindDialogLanguage(tag);
+    if (language == nullptr) Fail("fit: the program speaks no language '" + tag + "'");
+    if (language->firstText == 0) return TemplateFont(context);
+    HMODULE program = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (program == nullptr) Fail("fit: cannot read the resources of " + path_);
+    LOGFONTW font = {};
+    const bool found =
+        LoadStringW(program, language->firstText + IDS_FONT_FACE, font.lfFaceName, LF_FACESIZE) > 0;
+    FreeLibrary(program);
+    if (!found) Fail("fit: the program has no font for '" + tag + "'");
+    font.lfHeight = -MulDiv(8, GetDeviceCaps(context, LOGPIXELSY), 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    HFONT made = CreateFontIndirectW(&font);
+    if (made == nullptr) Fail("fit: no font");
+    return made;
+  }
+
+  static SIZE Extent(HDC context, const std::wstring& text) {
+    RECT box = {0, 0, 0, 0};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
+    return SIZE{box.right, box.bottom};
+  }
+
+  // Characters of `text` the font selected into `context` draws as a box.
+  static int MissingGlyphs(HDC context, const std::wstring& text) {
+    std::vector<WORD> glyphs(text.size() + 1, 0);
+    if (GetGlyphIndicesW(context, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+      return static_cast<int>(text.size());
+    }
+    int missing = 0;
+    for (size_t i = 0; i < text.size(); ++i) missing += glyphs[i] == 0xFFFF;
+    return missing;
+  }
+
+  static void ReportFit(const std::string& id, const std::string& kind, SIZE needed, LONG roomWide,
+                        LONG roomHigh, const std::wstring& text, int missing) {
+    Report("fit\t" + id + "\t" + kind + "\t" + std::to_string(needed.cx) + "\t" + std::to_string(needed.cy) +
+           "\t" + std::to_string(roomWide) + "\t" + std::to_string(roomHigh) + "\t" + Utf8(text) + "\t" +
+           std::to_string(missing));
+  }
+
+  // Each text against the room its control leaves it: a push button its
+  // face inside the 3D border and focus rectangle, a check box the space
+  // beside its box, a group box its top edge between the rounded corners,
+  // a static control its whole rectangle; the caption its bar beside the
+  // close box.
+  void Fit(const std::string& tag) const {
+    HDC context = GetDC(Dialog());
+    if (context == nullptr) Fail("fit: no device context");
+    HFONT font = LanguageFont(context, tag);
+    HGDIOBJ previous = SelectObject(context, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(context, &metrics);
+    const LONG dpi = GetDeviceCaps(context, LOGPIXELSY);
+    const LONG edge = GetSystemMetrics(SM_CXEDGE);
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring text = WideWindowText(child);
+      if (text.empty() || IsPicture(child)) continue;
+      RECT rect = {};
+      GetClientRect(child, &rect);
+      const SIZE needed = Extent(context, text);
+      const LONG style = GetWindowLongA(child, GWL_STYLE);
+      const std::string kind = ClassName(child);
+      LONG wide = rect.right;
+      LONG high = rect.bottom;
+      if (kind == "Button" && (style & BS_TYPEMASK) == BS_GROUPBOX) {
+        wide -= 2 * metrics.tmAveCharWidth;
+      } else if (kind == "Button" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+        wide -= MulDiv(13, dpi, 96) + metrics.tmAveCharWidth / 2 + 2;
+      } else if (kind == "Button") {
+        wide -= 4 * edge + 2;
+        high -= 4 * edge;
+      }
+      ReportFit(std::to_string(GetDlgCtrlID(child)), kind, needed, wide, high, text, MissingGlyphs(context, text));
+    }
+    SelectObject(context, previous);
+    DeleteObject(font);
+    ReleaseDC(Dialog(), context);
+
+    NONCLIENTMETRICSW nonClient = {};
+    nonClient.cbSize = sizeof(nonClient);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(nonClient), &nonClient, 0)) {
+      Fail("fit: no caption font");
+    }
+    HDC screen = GetDC(nullptr);
+    HFONT captionFont = CreateFontIndirectW(&nonClient.lfCaptionFont);
+    previous = SelectObject(screen, captionFont);
+    const std::wstring caption = WideWindowText(Dialog());
+    const SIZE needed = Extent(screen, caption);
+    const int missing = MissingGlyphs(screen, caption);
+    SelectObject(screen, previous);
+    DeleteObject(captionFont);
+    ReleaseDC(nullptr, screen);
+    RECT window = {};
+    GetWindowRect(Dialog(), &window);
+    const LONG frame = GetSystemMetrics(SM_CXDLGFRAME);
+    ReportFit("caption", "caption", needed,
+              window.right - window.left - 2 * frame - GetSystemMetrics(SM_CXSIZE) - 2 * edge,
+              GetSystemMetrics(SM_CYCAPTION), caption, missing);
+  }
+
   // The program ends, or raises a message box (answered OK), or does neither.
   void AwaitReaction() {
     const DWORD start = GetTickCount();
@@ -583,7 +715,7 @@ class SetupProgram {
   static BOOL CALLBACK CollectStaticText(HWND child, LPARAM context) {
     std::string* text = reinterpret_cast<std::string*>(context);
     if (ClassName(child) == "Static") {
-      const std::string part = WindowText(child);
+      const std::string part = Utf8Text(child);
       if (!part.empty()) *text += (text->empty() ? "" : " ") + part;
     }
     return TRUE;
@@ -592,7 +724,7 @@ class SetupProgram {
   void AnswerMessageBox(HWND box) {
     std::string text;
     EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-    Report("MessageBox \"" + WindowText(box) + "\": " + text);
+    Report("MessageBox \"" + Utf8Text(box) + "\": " + text);
     HWND ok = GetDlgItem(box, IDOK);
     if (ok == nullptr) Fail("the message box has no OK button");
     PostMessageA(ok, BM_CLICK, 0, 0);
@@ -672,6 +804,10 @@ void Run(SetupProgram& program, const std::string& command) {
     program.Logo(static_cast<LONG>(Number(words[1])), static_cast<LONG>(Number(words[2])));
   } else if (verb == "texts" && arguments == 0) {
     program.Texts();
+  } else if (verb == "labels" && arguments == 0) {
+    program.Labels();
+  } else if (verb == "fit" && arguments == 1) {
+    program.Fit(words[1]);
   } else if (verb == "program" && arguments == 1) {
     program.SetPath(words[1]);
   } else if (verb == "save" && arguments == 1) {

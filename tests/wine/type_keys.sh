@@ -7,7 +7,8 @@
 #
 # KEYS_FILE holds one xdotool key name a line (Down, Tab, shift+Tab, space,
 # Return, Escape). The program's exit code is written to EXIT_FILE (124 when
-# it was still running 90 seconds after its start).
+# it was still running 90 seconds after its start). TYPE_KEYS_PAUSE is the
+# pause after each key in seconds (default 0.4).
 set -uo pipefail
 wine=$1 program=$2 title=$3 keys=$4 exit_file=$5
 
@@ -36,7 +37,7 @@ while IFS= read -r key; do
   xdotool key "$key"
   # Each key is handled before the next: choosing a driver refills the mode
   # list, which asks the enumeration layer.
-  sleep 0.4
+  sleep "${TYPE_KEYS_PAUSE:-0.4}"
 done <"$keys"
 wait "$pid"
 echo $? >"$exit_file"
