@@ -428,6 +428,16 @@ TEST_F(SetupScenario, AFolderClosedToThePlayerKeepsThePlayersOwnCopy) {
       << result.output;
   EXPECT_TRUE(std::filesystem::is_symlink(copy));
   EXPECT_EQ(SetupFile(), kOther);
+  // The same in the player's language, the paths unchanged.
+  locale_ = "de_DE.UTF-8";
+  result = RunSetup(machine, choose + "click cancel\n", "", runner, options);
+  locale_ = "C.UTF-8";
+  EXPECT_NE(result.output.find("MessageBox \"Setup\": setup.cfg konnte nicht gespeichert werden: Der "
+                               "Spielordner ist schreibgesch\xC3\xBCtzt"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\n" + dir_ + "/setup.cfg\n" + copy + "\n"), std::string::npos)
+      << result.output;
   std::filesystem::remove(copy);
   ASSERT_TRUE(test_support::WriteFileText(copy, kChosenPrimary));
 
