@@ -10,7 +10,7 @@
 #include "platform/bmp_image.h"
 #include "platform/dialog/resources.h"
 #include "platform/dialog/terminal_layout.h"
-#include "platform/dialog/wide_text.h"
+#include "platform/linux/utf8_text.h"
 #include "platform/dialog/windows_1252.h"
 
 namespace dlghost {
@@ -26,8 +26,8 @@ bool DecodeWideText(const std::string& text, std::wstring* decoded) {
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return false;
   }
-  std::wstring characters = WideFromUtf8(text);
-  if (characters.find(L'\uFFFD') != std::wstring::npos) return false;
+  std::wstring characters;
+  if (!host::AppendWideFromUtf8(text.data(), text.size(), &characters)) return false;
   decoded->swap(characters);
   return true;
 }

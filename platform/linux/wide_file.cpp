@@ -6,74 +6,10 @@
 #include <string>
 
 #include "shell_folders.h"
+#include "utf8_text.h"
 #include "win32_file.h"
 
 namespace {
-
-// The UTF-8 form of a wide text; false for a code point that has none (a
-// surrogate, or beyond U+10FFFF).
-bool AppendUtf8(const WCHAR* wide, size_t length, std::string* out) {
-  for (size_t i = 0; i < length; ++i) {
-    const uint32_t c = static_cast<uint32_t>(wide[i]);
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      if (c >= 0xD800 && c <= 0xDFFF) return false;
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c <= 0x10FFFF) {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The code points of a UTF-8 text; false for a malformed or overlong
-// sequence or an encoded surrogate.
-bool AppendWide(const char* narrow, size_t length, std::wstring* out) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(narrow);
-  for (size_t i = 0; i < length;) {
-    const unsigned char lead = bytes[i];
-    size_t extra = 0;
-    uint32_t c = 0;
-    uint32_t least = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      c = lead & 0x1F;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      c = lead & 0x0F;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      c = lead & 0x07;
-      least = 0x10000;
-    } else {
-      return false;
-    }
-    if (length - i <= extra) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    out->push_back(static_cast<WCHAR>(c));
-    i += extra + 1;
-  }
-  return true;
-}
 
 // The UTF-8 path, or false with the last error set.
 bool Narrow(LPCWSTR path, std::string* out) {
@@ -81,7 +17,7 @@ bool Narrow(LPCWSTR path, std::string* out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  if (!AppendUtf8(path, std::char_traits<WCHAR>::length(path), out)) {
+  if (!host::AppendUtf8FromWide(path, std::char_traits<WCHAR>::length(path), out)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return false;
   }
@@ -91,7 +27,7 @@ bool Narrow(LPCWSTR path, std::string* out) {
 // Copies a host text into a caller's buffer as GetCurrentDirectoryW does.
 DWORD CopyOut(const std::string& text, DWORD size, LPWSTR buffer) {
   std::wstring wide;
-  if (!AppendWide(text.data(), text.size(), &wide)) {
+  if (!host::AppendWideFromUtf8(text.data(), text.size(), &wide)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -171,7 +107,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   }
   path.resize(static_cast<size_t>(length));
   std::wstring wide;
-  if (!AppendWide(path.data(), path.size(), &wide)) {
+  if (!host::AppendWideFromUtf8(path.data(), path.size(), &wide)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -197,7 +133,7 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
   const size_t length = wideLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1
                                          : static_cast<size_t>(wideLength);
   std::string text;
-  if (!AppendUtf8(wide, length, &text)) {
+  if (!host::AppendUtf8FromWide(wide, length, &text)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -214,7 +150,7 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR narrow, int na
   const size_t length =
       narrowLength == -1 ? std::strlen(narrow) + 1 : static_cast<size_t>(narrowLength);
   std::wstring text;
-  if (!AppendWide(narrow, length, &text)) {
+  if (!host::AppendWideFromUtf8(narrow, length, &text)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
