@@ -9,7 +9,11 @@
 # tree, a test program that the archive must not hold), and setup-check.exe,
 # game-demo.exe and the game in C (built by MinGW through the package's DLL
 # target and by clang for the Microsoft ABI) must find and start exactly
-# that choice.
+# that choice. Every line the shipped guides mark as a route is run as
+# written, for both bitnesses, the sample game's section among them, whose
+# `cmake --install` makes a game folder in which the installed setup.exe
+# and games are run under Wine too. The archive has one version throughout
+# and the notices of what the build trees' link maps say its files hold.
 #
 #   tests/wine/release_test.sh [RELEASE_DIR [MINGW64_TREE MINGW32_TREE]]
 #
@@ -505,10 +509,20 @@ links() {
   python3 "$repository/tools/check_docs.py" --unpacked "$top" || fail "a shipped guide links a file the archive does not hold"
 }
 
+# The routes this test runs: a route the guides add is run here too, or
+# this check fails.
+routes_known() {
+  local marked
+  marked=$(cat "$top"/docs/*.md | sed -n 's/^<!-- route: \(.*\) -->$/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+  [ "$marked" = "bitness clang-msvc cmake mingw-c-dll mingw-cpp-static sample-game " ] ||
+    fail "the shipped guides mark the routes $marked; this test runs bitness clang-msvc cmake mingw-c-dll mingw-cpp-static sample-game"
+}
+
 started=$SECONDS
 run_test unpack
 run_test contents
 run_test links
+run_test routes_known
 run_test version
 run_test notices
 for bitness in x64:mingw64:x86_64 x86:mingw32:i686; do
