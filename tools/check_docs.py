@@ -6,8 +6,9 @@
 
 ROOT: every relative link of README.md and docs/*.md names a file or folder
 that exists (and, with #anchor, a heading of that Markdown file); every
-top-level folder appears in README's layout table, and every folder the
-table names exists. Where ROOT has scripts/release.sh, the files it ships
+top-level folder appears in the layout table of docs/architecture.md, and
+every folder the table names exists. Where ROOT has scripts/release.sh,
+the files it ships
 (`scripts/release.sh --list-files`) are laid out as the archive holds them
 and their links checked there, so a shipped guide never points at a file
 the archive leaves out.
@@ -32,9 +33,10 @@ FENCE = re.compile(r"^\s*(```|~~~)")
 INLINE_CODE = re.compile(r"`[^`]*`")
 
 
-def markdown_lines(path):
+def markdown_lines(path, keep_inline_code=False):
     """(line number, text) of each line outside fenced code, with inline
-    code blanked out, so that an example link in code is not checked."""
+    code blanked out, so that an example link in code is not checked
+    (kept with keep_inline_code, for headings, whose anchor keeps it)."""
     with open(path, encoding="utf-8") as handle:
         lines = handle.read().splitlines()
     in_fence = False
@@ -44,7 +46,7 @@ def markdown_lines(path):
             continue
         if in_fence or line.startswith("    "):
             continue
-        yield number, INLINE_CODE.sub("``", line)
+        yield number, line if keep_inline_code else INLINE_CODE.sub("``", line)
 
 
 def anchor_of(heading):
@@ -56,7 +58,7 @@ def anchor_of(heading):
 
 def anchors(path):
     found = set()
-    for _, line in markdown_lines(path):
+    for _, line in markdown_lines(path, keep_inline_code=True):
         match = re.match(r"^#{1,6}\s+(.*?)\s*#*\s*$", line)
         if match:
             base = anchor_of(match.group(1))
@@ -105,13 +107,19 @@ def top_level_folders(root):
                 if os.path.isdir(os.path.join(root, name)) and name not in (".git", "build")}
 
 
+LAYOUT_PAGE = os.path.join("docs", "architecture.md")
+
+
 def layout_faults(root):
-    """README's table under "## Layout": its first column names every
-    top-level folder, each as `name/`, and only folders that exist."""
-    readme = os.path.join(root, "README.md")
+    """The table under "## Layout" of docs/architecture.md: its first column
+    names every top-level folder, each as `name/`, and only folders that
+    exist."""
+    page = os.path.join(root, LAYOUT_PAGE)
     named = {}
     in_layout = False
-    for number, line in markdown_raw(readme):
+    if not os.path.exists(page):
+        return [f"{LAYOUT_PAGE}: missing (its '## Layout' table names the folders)"]
+    for number, line in markdown_raw(page):
         if line.startswith("#"):
             in_layout = re.match(r"^##\s+Layout\s*$", line) is not None
             continue
@@ -120,11 +128,11 @@ def layout_faults(root):
             for folder in re.findall(r"`([^`/]+)/`", first):
                 named.setdefault(folder, number)
     if not named:
-        return [f"README.md: no layout table (a table under '## Layout' naming `folder/`)"]
-    faults = [f"README.md:{number}: the layout table names {folder}/, which is not a folder"
+        return [f"{LAYOUT_PAGE}: no layout table (a table under '## Layout' naming `folder/`)"]
+    faults = [f"{LAYOUT_PAGE}:{number}: the layout table names {folder}/, which is not a folder"
               for folder, number in sorted(named.items())
               if not os.path.isdir(os.path.join(root, folder))]
-    faults += [f"README.md: the layout table leaves out the folder {folder}/"
+    faults += [f"{LAYOUT_PAGE}: the layout table leaves out the folder {folder}/"
                for folder in sorted(top_level_folders(root) - set(named))]
     return faults
 
