@@ -15,7 +15,8 @@ the archive leaves out.
 
 Claims the tree can check, where ROOT has what they are about:
 - dll/d3dx.def: docs/api.md has a heading (under "## The functions") for
-  every export and for nothing else, and every function call of the form
+  every export and for nothing else, names no other D3DXName in code, and
+  every function call of the form
   D3DXName( in README.md and docs/*.md names an export; a count of "N
   public functions" (or exported) is the number of exports;
 - scripts/release.sh: every archive path of the form FOLDER/bin/ or
@@ -241,6 +242,12 @@ def api_faults(root):
                 headed.add(name)
     faults += [f"{page}: no heading under '## The functions' for {name} (dll/d3dx.def:{number})"
                for name, number in sorted(exports.items()) if name not in headed]
+    for number, line in markdown_raw(os.path.join(root, page)):
+        if line.startswith("#"):
+            continue  # a heading's name is reported above
+        for name in re.findall(r"`(D3DX[A-Z][A-Za-z0-9]*)`", line):
+            if name not in exports:
+                faults.append(f"{page}:{number}: names {name}, which dll/d3dx.def does not export")
     for document in documents(root):
         for number, line in markdown_raw(os.path.join(root, document)):
             for name in FUNCTION_CALL.findall(line):
