@@ -240,7 +240,7 @@ startup_program() {
 }
 
 # The archive's samples built for bitness $1 (x64 or x86, the package's
-# toolchain $2) by every route of docs/shipping.md, in $root/routes-$1; the
+# toolchain $2) by every route of the shipped guides, in $root/routes-$1; the
 # CMake route's build is $root/consumer-$1. Then by a team's own toolchain
 # that searches only the compiler's root, with D3DXSetup_DIR; and,
 # configured with no toolchain file at all, stopped with a message rather
