@@ -92,6 +92,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVers
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/D3DXSetupConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/D3DXWindowsProgram.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/D3DXInstallGame.cmake
               ${d3dx_package_toolchain}
         DESTINATION ${d3dx_package_dir})
 install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/windows DESTINATION ${d3dx_package_dir})

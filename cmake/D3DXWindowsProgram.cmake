@@ -5,8 +5,8 @@
 # for a program, the one application manifest all of them share: run as the
 # invoking user (no installer-detection prompt for a 32-bit "setup.exe"),
 # the Windows versions from 7 to 11, per-monitor DPI awareness (version 2
-# where the system knows it) and Common Controls 6. VERSION defaults to the
-# calling project's version; a game's project passes D3DXSetup_VERSION.
+# where the system knows it) and Common Controls 6. PRODUCT and VERSION
+# default to the calling project's name and version.
 # COMPANY and COPYRIGHT go into the version information (CompanyName,
 # LegalCopyright); ICON, a program's only, becomes its first icon, the one
 # Explorer shows. Elsewhere than on Windows it does nothing; a build whose
@@ -44,7 +44,9 @@ function(d3dx_windows_resources target)
     message(FATAL_ERROR "d3dx_windows_resources(${target}): DESCRIPTION is required")
   endif()
   if(NOT ARG_PRODUCT)
-    set(ARG_PRODUCT "D3DX Setup")
+    # The calling project's own name: a game's program must not go out
+    # named after the package it was built with.
+    set(ARG_PRODUCT "${PROJECT_NAME}")
   endif()
   if(NOT ARG_VERSION)
     set(ARG_VERSION ${PROJECT_VERSION})

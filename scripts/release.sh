@@ -14,7 +14,9 @@
 #                (bin/: the programs; lib/: the libraries, the CMake package)
 #   include/     the headers, once: both installs must hold the same
 #   docs/, samples/   the few files listed below
-#   LICENSE, CHANGELOG.md, README.txt (docs/release-readme.txt, in CR LF)
+#   LICENSE, CHANGELOG.md, README.txt (docs/release-readme.txt, in CR LF),
+#   THIRD-PARTY-NOTICES.txt (what both builds linked; each bin/ has its own)
+#   samples/PLAYERS.txt (docs/players.txt, in CR LF)
 #   SHA256SUMS   the sums of every other file of the folder
 # The same commit gives the same bytes (scripts/release_repro_test.sh): the
 # builds leave no folder's path and no link time in their files
@@ -70,7 +72,7 @@ if [ $list_files = 1 ]; then
   exit 0
 fi
 
-for tool in zip git sha256sum; do
+for tool in zip git sha256sum python3; do
   command -v "$tool" >/dev/null ||
     { echo "$0: $tool is missing (scripts/install_deps.sh installs it)" >&2; exit 1; }
 done
@@ -98,6 +100,8 @@ for preset in mingw64 mingw32; do
     echo "$0: $tree was configured from $(cache_value "$tree" CMAKE_HOME_DIRECTORY), not $root" >&2
     exit 1
   fi
+  # The build configures the tree again when CMakeLists.txt changed: only
+  # then does its cache hold the version.
   cmake --build --preset "$preset" --target shipped
   tree_version=$(cache_value "$tree" CMAKE_PROJECT_VERSION)
   if [ -z "$tree_version" ] || { [ -n "$version" ] && [ "$tree_version" != "$version" ]; }; then
@@ -106,6 +110,10 @@ for preset in mingw64 mingw32; do
   fi
   version=$tree_version
 done
+# The archive says what it brings: its version is the changelog's topmost
+# section, and the guides name its archive.
+tools/check_version.sh "$version" ||
+  { echo "$0: no release of version $version: add its section to CHANGELOG.md" >&2; exit 1; }
 name=d3dx-setup-$version
 archive=$name-windows.zip
 
@@ -129,8 +137,23 @@ rm -r "$stage/x86/include"
 while IFS=$'\t' read -r file target; do
   install -D -m 644 "$file" "$stage/$target"
 done < <(shipped_files)
-# A player's or a team's Notepad reads it, whichever Windows.
+# A player's or a team's Notepad reads them, whichever Windows.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' docs/release-readme.txt >"$stage/README.txt"
+sed -e 's/$/\r/' docs/players.txt >"$stage/samples/PLAYERS.txt"
+# The notices of everything the two builds linked into the shipped files,
+# by the files' places in the archive; each bin/ has its bitness's own.
+notice_maps=()
+for bitness in x64:mingw64 x86:mingw32; do
+  for target in setup.exe:setup devinfo.exe:devinfo d3dx-view.exe:d3dx-view d3dx.dll:d3dx_dll; do
+    notice_maps+=("${bitness%%:*}/bin/${target%%:*}=build/${bitness#*:}/link-maps/${target#*:}.map")
+  done
+done
+python3 tools/third_party_notices.py --ours "$root/build/mingw64" --ours "$root/build/mingw32" \
+  --out "$stage/THIRD-PARTY-NOTICES.txt" "${notice_maps[@]}"
+for folder in x64 x86; do
+  [ -f "$stage/$folder/bin/THIRD-PARTY-NOTICES.txt" ] ||
+    { echo "$0: the $folder build installs no THIRD-PARTY-NOTICES.txt" >&2; exit 1; }
+done
 
 # What must never ship: a capability cache, a test program, the path of a
 # folder on this machine.

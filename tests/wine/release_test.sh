@@ -9,7 +9,11 @@
 # tree, a test program that the archive must not hold), and setup-check.exe,
 # game-demo.exe and the game in C (built by MinGW through the package's DLL
 # target and by clang for the Microsoft ABI) must find and start exactly
-# that choice.
+# that choice. Every line the shipped guides mark as a route is run as
+# written, for both bitnesses, the sample game's section among them, whose
+# `cmake --install` makes a game folder in which the installed setup.exe
+# and games are run under Wine too. The archive has one version throughout
+# and the notices of what the build trees' link maps say its files hold.
 #
 #   tests/wine/release_test.sh [RELEASE_DIR [MINGW64_TREE MINGW32_TREE]]
 #
@@ -111,6 +115,9 @@ shipping_files() {
     fail "LICENSE is missing or not the project's zlib licence"
   grep -qx '## 1.0.0' "$top/CHANGELOG.md" 2>/dev/null || fail "CHANGELOG.md has no 1.0.0 section"
   local version=${top##*/d3dx-setup-}
+  [ -f "$top/samples/PLAYERS.txt" ] && ! grep -qv $'\r$' "$top/samples/PLAYERS.txt" &&
+    grep -q 'setup\.exe' "$top/samples/PLAYERS.txt" && grep -q 'devinfo\.exe' "$top/samples/PLAYERS.txt" ||
+    fail "samples/PLAYERS.txt is missing, names not setup.exe and devinfo.exe, or has lines without CR LF"
   grep -q "^D3DX Setup $version for Windows"$'\r'"$" "$top/README.txt" 2>/dev/null &&
     grep -q 'docs/shipping.md' "$top/README.txt" || fail "README.txt does not name version $version and docs/shipping.md in CR LF lines"
   local listed present
@@ -132,24 +139,108 @@ shipping_files() {
   done
 }
 
-# Route $1 of the archive's docs/build-routes.md ("<!-- route: NAME -->" and
-# the sh block after it), run in folder $2 for bitness $3 (x64 or x86) after
-# the bitness block, with D3DX the unpacked archive; its output in $2.log.
-run_route() {
-  local name=$1 dir=$2 folder=$3 guide=$top/docs/build-routes.md bitness route
+# The version: the archive's name is the one version of the changelog's
+# topmost section, of both packages, of every shipped file's version
+# information and of the headers (D3DXGetVersion, D3DX_VERSION_STRING).
+version() {
+  [ -d "$top" ] || { fail "nothing unpacked"; return; }
+  local version=${top##*/d3dx-setup-} folder arch file resources
+  grep -m1 '^## ' "$top/CHANGELOG.md" | grep -qxE "## ${version//./\\.}( \(.*\))?" ||
+    fail "CHANGELOG.md's topmost section is not $version: $(grep -m1 '^## ' "$top/CHANGELOG.md")"
+  grep -qxF "#define D3DX_VERSION_STRING \"$version\"" "$top/include/d3dx/enum/d3dx_version.h" ||
+    fail "include/d3dx/enum/d3dx_version.h is not version $version"
+  for folder in x64:x86_64 x86:i686; do
+    arch=${folder#*:}
+    folder=${folder%%:*}
+    grep -qF "set(PACKAGE_VERSION \"$version\")" "$top/$folder/lib/cmake/D3DXSetup/D3DXSetupConfigVersion.cmake" ||
+      fail "$folder's CMake package is not version $version"
+    for file in setup.exe devinfo.exe d3dx-view.exe d3dx.dll; do
+      resources=$("$arch-w64-mingw32-windres" -i "$top/$folder/bin/$file" -O rc 2>/dev/null)
+      grep -qF "VALUE \"FileVersion\", \"$version\"" <<<"$resources" &&
+        grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" &&
+        grep -qF "FILEVERSION ${version//./, }, 0" <<<"$resources" ||
+        fail "$folder/bin/$file's version information is not $version"
+    done
+    grep -qF 'VALUE "ProductName", "D3DX Setup"' <("$arch-w64-mingw32-windres" -i "$top/$folder/bin/setup.exe" -O rc 2>/dev/null) ||
+      fail "$folder/bin/setup.exe is not named D3DX Setup"
+  done
+}
+
+# THIRD-PARTY-NOTICES.txt, at the top and in each bin/: what the link maps
+# of the trees that made the archive say the shipped files hold, in CR LF
+# lines; the MinGW-w64 runtime, winpthreads and the GCC runtime among them.
+notices() {
+  [ -d "$top" ] || { fail "nothing unpacked"; return; }
+  local folder tree target made=$root/notices labels=() all=() pair
+  mkdir -p "$made"
+  for folder in x64:x86_64 x86:i686; do
+    tree=${driver_tree[${folder#*:}]}
+    folder=${folder%%:*}
+    labels=()
+    for target in setup.exe:setup devinfo.exe:devinfo d3dx-view.exe:d3dx-view d3dx.dll:d3dx_dll; do
+      pair=${target%%:*}=$tree/link-maps/${target#*:}.map
+      labels+=("$pair")
+      all+=("$folder/bin/$pair")
+    done
+    python3 "$repository/tools/third_party_notices.py" --ours "$tree" --out "$made/$folder.txt" "${labels[@]}" ||
+      { fail "the $folder tree's link maps give no notices"; continue; }
+    cmp -s "$made/$folder.txt" "$top/$folder/bin/THIRD-PARTY-NOTICES.txt" ||
+      fail "$folder/bin/THIRD-PARTY-NOTICES.txt is not what the $folder tree linked"
+  done
+  python3 "$repository/tools/third_party_notices.py" --ours "${driver_tree[x86_64]}" --ours "${driver_tree[i686]}" \
+    --out "$made/all.txt" "${all[@]}" && cmp -s "$made/all.txt" "$top/THIRD-PARTY-NOTICES.txt" ||
+    fail "THIRD-PARTY-NOTICES.txt is not what the two trees linked"
+  local file=$top/THIRD-PARTY-NOTICES.txt
+  ! grep -qv $'\r$' "$file" || fail "THIRD-PARTY-NOTICES.txt has lines without CR LF"
+  grep -q '^winpthreads' "$file" && grep -q '^MinGW-w64 runtime' "$file" && grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$file" ||
+    fail "THIRD-PARTY-NOTICES.txt lacks the MinGW-w64 runtime, winpthreads or the GCC runtime"
+}
+
+# The lines of route $1 of the archive's guides: the sh block after the one
+# line "<!-- route: NAME -->" of whichever guide holds it (exactly one).
+route_lines() {
+  local name=$1 guides
   # shellcheck disable=SC2016
   local extract='$0 == "<!-- route: " name " -->" { found = 1; next }
     found && /^```/ { if (inside) exit; inside = 1; next }
     inside { print }'
-  bitness=$(awk -v name=bitness "$extract" "$guide" | grep -vE '^(D3DX|FOLDER)=')
-  route=$(awk -v name="$name" "$extract" "$guide")
-  [ -n "$bitness" ] && [ -n "$route" ] || { fail "docs/build-routes.md has no route $name"; return 1; }
+  guides=$(grep -lxF -- "<!-- route: $name -->" "$top"/docs/*.md 2>/dev/null)
+  [ "$(wc -w <<<"$guides")" = 1 ] || { fail "not one shipped guide holds route $name: ${guides:-none}"; return 1; }
+  awk -v name="$name" "$extract" "$guides"
+}
+
+# Route $1 of the archive's guides, run in folder $2 for bitness $3 (x64 or
+# x86) after the bitness block, with D3DX the unpacked archive; its output
+# in $2.log. With $4, the route's lines edited by that sed script first.
+run_route() {
+  local name=$1 dir=$2 folder=$3 edit=${4:-} bitness route
+  bitness=$(route_lines bitness | grep -vE '^(D3DX|FOLDER)=')
+  route=$(route_lines "$name")
+  [ -n "$bitness" ] && [ -n "$route" ] || { fail "the shipped guides have no route $name"; return 1; }
+  if [ -n "$edit" ]; then
+    local edited
+    edited=$(sed -e "$edit" <<<"$route")
+    [ "$edited" != "$route" ] || { fail "route $name no longer has what '$edit' changes"; return 1; }
+    route=$edited
+  fi
   (cd "$dir" && D3DX=$top FOLDER=$folder bash -euo pipefail -c "$bitness"$'\n'"$route") >"$dir.log" 2>&1 ||
     { fail "route $name ($folder) fails: $(tail -n 20 "$dir.log")"; return 1; }
 }
 
+# The guide's start-up of a game (the C++ block that defines RunGame), as a
+# program of its own in file $1.
+startup_program() {
+  local code
+  # shellcheck disable=SC2016
+  code=$(cat "$top"/docs/*.md | awk '/^```cpp$/ { inside = 1; block = ""; next }
+    inside && /^```$/ { inside = 0; if (block ~ /\nint RunGame\(HINSTANCE instance\) \{/) { printf "%s", block; exit } next }
+    inside { block = block "\n" $0 }')
+  [ -n "$code" ] || { fail "the shipped guides hold no start-up code (int RunGame(HINSTANCE instance))"; return 1; }
+  printf '%s\n\nint main() { return RunGame(GetModuleHandleA(nullptr)); }\n' "$code" >"$1"
+}
+
 # The archive's samples built for bitness $1 (x64 or x86, the package's
-# toolchain $2) by every route of docs/build-routes.md, in $root/routes-$1; the
+# toolchain $2) by every route of the shipped guides, in $root/routes-$1; the
 # CMake route's build is $root/consumer-$1. Then by a team's own toolchain
 # that searches only the compiler's root, with D3DXSetup_DIR; and,
 # configured with no toolchain file at all, stopped with a message rather
@@ -178,21 +269,42 @@ TOOLCHAIN
   # The team's game finds the package in its top folder and is made in a
   # folder below, where the package's copy of d3dx.dll is a target of its own.
   mkdir -p "$team/game/src"
-  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(team_game LANGUAGES C)' \
-    'find_package(D3DXSetup CONFIG REQUIRED)' 'add_subdirectory(src)' >"$team/game/CMakeLists.txt"
+  # Its second program links the static layer; each is installed into a
+  # folder of its own, and only the game in C gets d3dx.dll beside it. Both
+  # are named after the team's project, which names neither.
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(team_game VERSION 2.3.4 LANGUAGES C CXX)' \
+    'find_package(D3DXSetup CONFIG REQUIRED)' 'add_subdirectory(src)' \
+    'd3dx_install_game(team-game DESTINATION game)' 'd3dx_install_game(team-static DESTINATION static)' \
+    >"$team/game/CMakeLists.txt"
   printf '%s\n' "file(GLOB sources \"$top/samples/c_game/c_game_*.c\")" 'add_executable(team-game ${sources})' \
     'target_link_libraries(team-game PRIVATE D3DXSetup::d3dx_dll ddraw dxguid user32 gdi32)' \
+    'd3dx_windows_resources(team-game DESCRIPTION "A team game")' \
+    "add_executable(team-static \"$top/samples/consumer/setup_check.cpp\")" \
+    'target_link_libraries(team-static PRIVATE D3DXSetup::d3dx)' \
     >"$team/game/src/CMakeLists.txt"
   (cmake -S "$top/samples/consumer" -B "$team/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
     cmake --build "$team/build" &&
     cmake -S "$team/game" -B "$team/game-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$team/toolchain.cmake" -DD3DXSetup_DIR="$package" &&
-    cmake --build "$team/game-build") >"$team.log" 2>&1 &
+    cmake --build "$team/game-build" && cmake --install "$team/game-build" --prefix "$team/installed") \
+    >"$team.log" 2>&1 &
   local team_build=$!
   cmake -S "$top/samples/consumer" -B "$team/bare" -G Ninja -DCMAKE_C_COMPILER="$arch-w64-mingw32-gcc-posix" \
     -DCMAKE_CXX_COMPILER="$arch-w64-mingw32-g++-posix" -DD3DXSetup_DIR="$package" >"$team-bare.log" 2>&1 &
   local bare_configure=$!
+  # samples/consumer copied without the game in C beside it.
+  mkdir -p "$team/alone"
+  cp -r "$top/samples/consumer" "$team/alone/"
+  cmake -S "$team/alone/consumer" -B "$team/alone/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$package/toolchain-$preset.cmake" >"$team-alone.log" 2>&1 &
+  local alone_configure=$!
+  # The sample game's section of the guide: built and installed from the
+  # unpacked archive into a game folder, beside the routes below.
+  local sample=$root/sample-$folder
+  mkdir -p "$sample"
+  (failed_here=0; run_route sample-game "$sample" "$folder"; exit $failed_here) >"$sample.out" 2>&1 &
+  local sample_build=$!
 
   cp -r "$top/samples" "$routes"
   run_route cmake "$routes/consumer" "$folder" && ln -s "$routes/consumer/build" "$consumer"
@@ -205,6 +317,11 @@ TOOLCHAIN
     "$consumer/game_demo/game-demo.exe" -O rc 2>/dev/null) || fail "game-demo.exe names no company"
 
   run_route mingw-cpp-static "$routes/consumer" "$folder"
+  # The same line links the guide's own start-up code.
+  mkdir -p "$routes/startup"
+  startup_program "$routes/startup/startup.cpp" &&
+    run_route mingw-cpp-static "$routes/startup" "$folder" 's/setup_check\.cpp -o setup-check\.exe/startup.cpp -o startup.exe/' &&
+    { [ -f "$routes/startup/startup.exe" ] || fail "the plain line made no startup.exe of the guide's start-up code"; }
   run_route mingw-c-dll "$routes/c_game" "$folder"
   local wine_lib=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
   [ "$folder" = x64 ] || wine_lib=/usr/lib/i386-linux-gnu/wine/i386-windows
@@ -224,12 +341,39 @@ TOOLCHAIN
     fail "the team's build made no game-demo.exe or put no d3dx.dll beside c-game-dll.exe"
   cmp -s "$team/game-build/src/d3dx.dll" "$top/$folder/bin/d3dx.dll" ||
     fail "the team's game, made in a folder below find_package's, has no d3dx.dll beside it"
-  if wait "$bare_configure"; then
-    fail "configured without a toolchain file, the samples would build without their manifests"
+  local installed=$team/installed file
+  for file in game/team-game.exe game/setup.exe game/d3dx.dll game/THIRD-PARTY-NOTICES.txt static/team-static.exe \
+    static/setup.exe static/THIRD-PARTY-NOTICES.txt; do
+    [ -f "$installed/$file" ] || fail "the team's install has no $file"
+  done
+  [ ! -e "$installed/static/d3dx.dll" ] || fail "the team's install put d3dx.dll beside a program that links the static layer"
+  cmp -s "$installed/game/setup.exe" "$top/$folder/bin/setup.exe" || fail "the team's install has another setup.exe"
+  grep -q 'VALUE "ProductName", "team_game"' <("$arch-w64-mingw32-windres" -i "$team/game-build/src/team-game.exe" \
+    -O rc 2>/dev/null) || fail "team-game.exe is not named after the team's project"
+  stops_saying "$alone_configure" "$team-alone.log" "copy the whole samples/ folder" \
+    "samples/consumer copied alone, without the game in C,"
+  wait "$sample_build" || fail "the sample game's section of the guide fails: $(cat "$sample.out")"
+  local game=$sample/game-$folder
+  for file in setup-check.exe game-demo.exe c-game-dll.exe setup.exe d3dx.dll THIRD-PARTY-NOTICES.txt; do
+    [ -f "$game/$file" ] || fail "the sample game's install has no $file"
+  done
+  for file in setup.exe d3dx.dll THIRD-PARTY-NOTICES.txt; do
+    cmp -s "$game/$file" "$top/$folder/bin/$file" || fail "the sample game's install has another $file than the archive's"
+  done
+  grep -q 'VALUE "ProductName", "d3dx_consumer"' <("$arch-w64-mingw32-windres" -i "$game/c-game-dll.exe" \
+    -O rc 2>/dev/null) || fail "c-game-dll.exe, which names no product, is not named after its project"
+  stops_saying "$bare_configure" "$team-bare.log" "configure with a toolchain file" \
+    "configured without a toolchain file (and so without manifests), the samples"
+}
+
+# The configuration of process $1, its output in $2, must stop saying $3;
+# $4 names what was configured.
+stops_saying() {
+  if wait "$1"; then
+    fail "$4 configure"
   else
     # CMake wraps the message.
-    tr -s " \n" "  " <"$team-bare.log" | grep -q "configure with a toolchain file" ||
-      fail "configured without a toolchain file, the samples stop for another reason: $(tail -n 10 "$team-bare.log")"
+    tr -s " \n" "  " <"$2" | grep -qF -- "$3" || fail "$4 stop for another reason: $(tail -n 10 "$2")"
   fi
 }
 
@@ -317,30 +461,46 @@ run_as_shipped() {
     done
   done
 
-  status=0
-  run_in_case game-demo.exe --json --frames 5 >"$work/game.json" || status=$?
-  [ "$status" = 0 ] || fail "game-demo.exe exited $status: $(grep -v 'X connection' "$case_dir/stderr")"
   local width height depth
   IFS=x read -r width height depth <<<"$mode"
-  jq -e --argjson h "$handle" --arg n "$name" --argjson w "$width" --argjson ht "$height" \
-    --argjson d "$depth" '.device == {handle: $h, name: $n, matched: "name+handle"} and
-      .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
-      .deviceCreated and .framesPresented == 5 and .sound.played' "$work/game.json" >/dev/null 2>&1 ||
-    fail "game-demo.exe did not start the choice: $(cat "$work/game.json")"
+  # The sample game also plays the sound and names the layer's version
+  # (D3DXGetVersion), the archive's.
+  starts_choice '.sound.played and .layerVersion == $v' game-demo.exe --json --frames 5
 
   # The game in C, through d3dx.dll from the archive, built by MinGW and by
   # clang for the Microsoft ABI, starts the same choice.
   local game
   for game in "${games[@]}"; do
-    status=0
-    run_in_case "$game" --start 5 >"$work/$game.json" || status=$?
-    [ "$status" = 0 ] || { fail "$game exited $status: $(grep -v 'X connection' "$case_dir/stderr")"; continue; }
-    jq -e --argjson h "$handle" --arg n "$name" --argjson w "$width" --argjson ht "$height" \
-      --argjson d "$depth" '.device == {handle: $h, name: $n, matched: "name+handle"} and
-        .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
-        .deviceCreated and .framesPresented == 5' "$work/$game.json" >/dev/null 2>&1 ||
-      fail "$game did not start the choice: $(cat "$work/$game.json")"
+    starts_choice true "$game" --start 5
   done
+
+  # The sample game's folder as `cmake --install` laid it out (the guide's
+  # sample section): its own setup.exe saves the choice, and the games start
+  # it, the game in C on the d3dx.dll installed beside it.
+  work=$root/sample-$folder/game-$folder
+  [ -f "$work/setup.exe" ] || { fail "the sample game was not installed"; return; }
+  cp "$build/tests/wine/setup_driver.exe" "$work/"
+  drive start "select driver 0" "pick mode $mode" "pick sound Primary Sound Driver" "check on" "click ok" ||
+    return
+  [ "$(tail -n1 "$case_dir/transcript")" = "exited 0" ] && [ -f "$work/setup.cfg" ] ||
+    { fail "the installed setup.exe did not save the choice: $(cat "$case_dir/transcript")"; return; }
+  starts_choice '.sound.played' game-demo.exe --json --frames 5
+  starts_choice true c-game-dll.exe --start 5
+}
+
+# Runs game $2 with the arguments after it in $work, which must start the
+# choice of $handle, $name, $width x $height x $depth for 5 frames, and
+# meet jq condition $1 ($v: the archive's version).
+starts_choice() {
+  local condition=$1 game=$2 status=0
+  shift
+  run_in_case "$@" >"$work/$game.json" || status=$?
+  [ "$status" = 0 ] || { fail "$game in ${work#"$root"/} exited $status: $(grep -v 'X connection' "$case_dir/stderr")"; return; }
+  jq -e --argjson h "$handle" --arg n "$name" --argjson w "$width" --argjson ht "$height" \
+    --argjson d "$depth" --arg v "${top##*/d3dx-setup-}" '.device == {handle: $h, name: $n, matched: "name+handle"} and
+      .mode == {width: $w, height: $ht, bpp: $d, offered: true} and .displayModeSet and
+      .deviceCreated and .framesPresented == 5 and '"($condition)" "$work/$game.json" >/dev/null 2>&1 ||
+    fail "$game in ${work#"$root"/} did not start the choice: $(cat "$work/$game.json")"
 }
 
 # The guides as unpacked: each link leads to a file the archive holds.
@@ -349,10 +509,22 @@ links() {
   python3 "$repository/tools/check_docs.py" --unpacked "$top" || fail "a shipped guide links a file the archive does not hold"
 }
 
+# The routes this test runs: a route the guides add is run here too, or
+# this check fails.
+routes_known() {
+  local marked
+  marked=$(cat "$top"/docs/*.md | sed -n 's/^<!-- route: \(.*\) -->$/\1/p' | LC_ALL=C sort | tr '\n' ' ')
+  [ "$marked" = "bitness clang-msvc cmake mingw-c-dll mingw-cpp-static sample-game " ] ||
+    fail "the shipped guides mark the routes $marked; this test runs bitness clang-msvc cmake mingw-c-dll mingw-cpp-static sample-game"
+}
+
 started=$SECONDS
 run_test unpack
 run_test contents
 run_test links
+run_test routes_known
+run_test version
+run_test notices
 for bitness in x64:mingw64:x86_64 x86:mingw32:i686; do
   IFS=: read -r folder preset arch <<<"$bitness"
   run_test build_samples "$folder" "$preset"

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "enum/d3dx_version.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST(DevinfoReportTest, FileHoldsVersionPlatformExplanationAndCacheAndNamesNoOth
   const std::string text = ReadFileText(scratch.path() / "bug.txt");
   const std::string windows = (scratch.path() / "windows").string();
   const char* expectedLines[] = {
-      "devinfo 1.0.0 report\nLayer: d3dx 1.0.0\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
+      "devinfo " D3DX_VERSION_STRING " report\nLayer: d3dx " D3DX_VERSION_STRING "\nPlatform: Linux, simulated machine: machine file explain_many_modes.json\n",
       "\n== Setup dialog ==\nWhat the setup dialog offers\nThe layer was built with 1 device;",
       "      576x100x16 (mode 64), 640x480x16 (mode 65)\n",
       "\n== d3dx.dat ==\n",
@@ -340,7 +341,7 @@ TEST(DevinfoReportTest, WritesOnlyIntoAFileOfItsOwnAndFailsClearly) {
   EXPECT_EQ(ReadFileText(stranger), "stranger's");
   EXPECT_EQ(ReadFileText(planted), "planted");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scratch.path() / "linked.txt")));
-  EXPECT_EQ(ReadFileText(scratch.path() / "linked.txt").rfind("devinfo 1.0.0 report\n", 0), 0u);
+  EXPECT_EQ(ReadFileText(scratch.path() / "linked.txt").rfind("devinfo " D3DX_VERSION_STRING " report\n", 0), 0u);
 
   struct Case {
     std::string arguments;
