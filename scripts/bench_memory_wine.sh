@@ -44,29 +44,34 @@ if ! log=$(cmake --build "$build" --target memory_cycles 2>&1); then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/d3du-memory-wine.XXXXXX")
+runs=(layer floor idle)
 cleanup() {
-  WINEPREFIX="$work/prefix" "${WINE64%/*}/wineserver" -w >/dev/null 2>&1 || true
+  for run in "${runs[@]}"; do
+    WINEPREFIX="$work/$run/prefix" "${WINE64%/*}/wineserver" -w >/dev/null 2>&1 || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
-wine_prefix_create "$work"
+# One prefix a run: a Wine session serves one X display, and each run has
+# its own.
+for run in "${runs[@]}"; do wine_prefix_create "$work/$run"; done
 
 echo "date:    $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores; $(uname -sr)"
 echo "wine:    $("$WINE64" --version 2>/dev/null) ($(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo '?')), $arch program"
-# The layer's run and the floor's go side by side (most of a cycle is
-# waiting on Wine); their outputs are printed in order.
-runs=()
-for run in layer floor idle; do
+# The runs go side by side (most of a cycle is waiting on Wine); their
+# outputs are printed in order.
+pids=()
+for run in "${runs[@]}"; do
   options=(--cycles "$cycles")
   [ "$run" = layer ] || options+=(--baseline "$run")
-  wine_run "$work" "$build/bench/memory_cycles.exe" "${options[@]}" >"$work/$run.txt" \
+  wine_run "$work/$run" "$build/bench/memory_cycles.exe" "${options[@]}" >"$work/$run.txt" \
     2> >(grep -v '^X connection to' >&2) &
-  runs+=($!)
+  pids+=($!)
 done
 status=0
-for run in "${runs[@]}"; do wait "$run" || status=$?; done
-for run in layer floor idle; do
+for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+for run in "${runs[@]}"; do
   echo
   cat "$work/$run.txt"
 done
