@@ -17,13 +17,17 @@
 //                 [--machine FILE] [--windows-dir DIR]   (native only)
 //
 // Prints one line per checkpoint and a JSON line whose growth figures are
-// per cycle, from the end of the first 10 cycles (the first builds load the
-// platform's libraries and write d3dx.dat) to the last.
+// bytes per cycle after the first tenth of the cycles (the first builds
+// load the platform's libraries and write d3dx.dat, and Wine's heaps grow
+// in steps): the slope fitted to the checkpoints from there on, since the
+// private bytes move up and down by a few hundred KiB between them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/d3du_alloc.h"
 #include "bench/startup_figures.h"
@@ -40,8 +44,6 @@
 #endif
 
 namespace {
-
-constexpr int kSettleCycles = 10;
 
 // The layer's allocations, each with its size in front of it.
 struct Held {
@@ -69,6 +71,21 @@ void CountedRelease(void* user) {
   g_held.bytes -= static_cast<long long>(size);
   --g_held.blocks;
   std::free(block);
+}
+
+// Bytes per cycle: the least-squares slope through (cycle, bytes).
+double Slope(const std::vector<std::pair<double, double>>& points) {
+  if (points.size() < 2) return 0;
+  double meanX = 0, meanY = 0;
+  for (const auto& point : points) meanX += point.first, meanY += point.second;
+  meanX /= static_cast<double>(points.size());
+  meanY /= static_cast<double>(points.size());
+  double xx = 0, xy = 0;
+  for (const auto& point : points) {
+    xx += (point.first - meanX) * (point.first - meanX);
+    xy += (point.first - meanX) * (point.second - meanY);
+  }
+  return xx > 0 ? xy / xx : 0;
 }
 
 long long ProcessBytes() {
@@ -128,7 +145,8 @@ int main(int argc, char** argv) {
       return Usage(("unknown argument " + argument).c_str());
     }
   }
-  if (cycles <= kSettleCycles || every <= 0) return Usage("--cycles must exceed 10, --every be positive");
+  if (cycles < 20 || every <= 0) return Usage("--cycles must be at least 20, --every positive");
+  const int settle = cycles / 10;
 #ifndef _WIN32
   if (!machine.empty()) {
     std::string problem;
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
   const char* run = baseline.empty() ? "layer" : baseline.c_str();
   std::printf("%-8s %14s %14s %12s %9s\n", "cycle", "process bytes", "layer bytes", "layer blocks",
               "seconds");
-  long long settledProcess = 0, settledLayer = 0;
+  std::vector<std::pair<double, double>> process, layer;  // (cycle, bytes) from the settle on
   const clock_t started = std::clock();
   DWORD devices = 0;
   bool steady = true;  // every cycle found the same devices and gave all back
@@ -163,26 +181,25 @@ int main(int argc, char** argv) {
       startup_bench::MeasureFloor(&census, true);
       steady = steady && census.adapters != 0;
     }
-    if (cycle == kSettleCycles) {
-      settledProcess = ProcessBytes();
-      settledLayer = g_held.bytes;
-    }
-    if (cycle == 1 || cycle % every == 0 || cycle == cycles) {
-      std::printf("%-8d %14lld %14lld %12lld %9.1f\n", cycle, ProcessBytes(),
-                  g_held.bytes, g_held.blocks, static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
+    if (cycle == 1 || cycle % every == 0 || cycle == cycles || cycle == settle) {
+      const long long bytes = ProcessBytes();
+      if (cycle >= settle) {
+        process.emplace_back(cycle, static_cast<double>(bytes));
+        layer.emplace_back(cycle, static_cast<double>(g_held.bytes));
+      }
+      std::printf("%-8d %14lld %14lld %12lld %9.1f\n", cycle, bytes, g_held.bytes, g_held.blocks,
+                  static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
       std::fflush(stdout);
     }
   }
-  const long long process = ProcessBytes();
-  const double span = cycles - kSettleCycles;
   std::printf(
       "{\"benchmark\":\"memory_cycles\",\"platform\":\"%s\",\"run\":\"%s\",\"cycles\":%d,\"devices\":%lu,"
-      "\"steady\":%s,\"process_bytes\":%lld,\"process_growth_per_cycle\":%.1f,"
+      "\"steady\":%s,\"settled_after\":%d,\"process_bytes\":%.0f,\"process_growth_per_cycle\":%.1f,"
       "\"layer_bytes_left\":%lld,\"layer_blocks_left\":%lld,\"layer_growth_per_cycle\":%.1f,"
       "\"layer_peak_bytes\":%lld}\n",
       startup_bench::kPlatformName, run, cycles, static_cast<unsigned long>(devices), steady ? "true" : "false",
-      process, (process - settledProcess) / span, g_held.bytes, g_held.blocks,
-      (g_held.bytes - settledLayer) / span, g_held.peakBytes);
+      settle, process.back().second, Slope(process), g_held.bytes, g_held.blocks, Slope(layer),
+      g_held.peakBytes);
   D3duSetMemoryMethods(nullptr);
   return steady ? 0 : 1;
 }
