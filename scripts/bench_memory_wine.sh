@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Memory over many starts on the real platform: bench/memory_cycles.cpp
-# built for Windows (preset mingw64, or mingw32), run under Wine in a fresh
-# prefix of its own three times: the layer's cycles, the bare platform
-# enumeration's (the floor), and cycles that call nothing. Not part of the
+# built for Windows (preset mingw64, or mingw32), run under Wine three times
+# side by side, each in a fresh prefix of its own: the layer's cycles, the
+# bare platform enumeration's (the floor), and cycles that call nothing.
+# Needs Wine installed (the test command's packages). Not part of the
 # test command; the test that the layer gives back all it takes is
-# MemoryCycles in the native tests.
+# MemoryCyclesTest in the native tests.
 #
 #   scripts/bench_memory_wine.sh [--preset P] [--cycles N]
 #     --preset P   mingw64 (default) or mingw32, built in build/P
