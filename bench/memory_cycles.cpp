@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   std::string baseline;
 #ifndef _WIN32
   std::string machine, windowsDirectory;
+  bool ownDirectory = false;  // made here, so removed again at the end
 #endif
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/d3du-memory-cycles.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return Usage("cannot create a temporary Windows directory");
     windowsDirectory = pattern;
+    ownDirectory = true;
   }
   host::SetWindowsDirectory(windowsDirectory);
 #endif
@@ -201,5 +203,11 @@ int main(int argc, char** argv) {
       settle, process.back().second, Slope(process), g_held.bytes, g_held.blocks, Slope(layer),
       g_held.peakBytes);
   D3duSetMemoryMethods(nullptr);
+#ifndef _WIN32
+  if (ownDirectory) {
+    std::remove((windowsDirectory + "/d3dx.dat").c_str());
+    std::remove(windowsDirectory.c_str());
+  }
+#endif
   return steady ? 0 : 1;
 }
