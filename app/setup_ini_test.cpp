@@ -120,6 +120,13 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
       {"overlong UTF-8", "Credit1=\xC0\xAF", "not valid UTF-8"},
       {"surrogate", "Credit1=\xED\xA0\x80", "not valid UTF-8"},
       {"cut sequence", "Credit1=ab\xE3\x81", "not valid UTF-8"},
+      {"overlong two bytes (U+007F)", "Credit1=\xC1\xBF", "not valid UTF-8"},
+      {"overlong three bytes (U+07FF)", "Credit1=\xE0\x9F\xBF", "not valid UTF-8"},
+      {"overlong four bytes (U+FFFF)", "Credit1=\xF0\x8F\xBF\xBF", "not valid UTF-8"},
+      {"past U+10FFFF", "Credit1=\xF4\x90\x80\x80", "not valid UTF-8"},
+      {"four bytes cut short", "Credit1=\xF0\x9F\x98", "not valid UTF-8"},
+      {"smallest of two bytes, a C1 control", "Credit1=\xC2\x80", "control character"},
+      {"empty key", "=Starfall", "an unknown key"},
       {"control", "Credit1=a\x1b[31m", "control character"},
       {"tab inside", "Credit1=a\tb", "control character"},
       {"stray CR", "Credit1=a\rb", "control character"},
@@ -152,6 +159,49 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
   std::string wide;
   for (int i = 0; i < 255; ++i) wide += "\xE6\x98\x9F";
   EXPECT_TRUE(Parse("[Setup]\nTitle=" + wide).Refusals().empty());
+}
+
+// The smallest code point of three and of four bytes, four-byte characters,
+// the largest code point, and values that are only quotes.
+TEST(SetupIni, TakesEveryLengthOfUtf8AndQuotesAroundNothing) {
+  const struct {
+    const char* what;
+    std::string value;
+    std::string kept;
+  } cases[] = {
+      {"smallest of three bytes (U+0800)", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"smallest of four bytes (U+10000)", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+      {"four-byte characters", "Star \xF0\x9F\x9A\x80\xF0\x9F\x8C\x9F", "Star \xF0\x9F\x9A\x80\xF0\x9F\x8C\x9F"},
+      {"the largest (U+10FFFF)", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"two quotes", "\"\"", ""},
+      {"one quote", "\"", "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SetupIni ini = Parse("[Setup]\nTitle=" + c.value + "\n");
+    EXPECT_TRUE(ini.Refusals().empty()) << ini.Refusals()[0].reason;
+    EXPECT_EQ(Value(ini, "Title"), c.kept);
+  }
+  // 255 four-byte characters are within the limit, one more is not.
+  std::string stars;
+  for (int i = 0; i < 255; ++i) stars += "\xF0\x9F\x8C\x9F";
+  EXPECT_TRUE(Parse("[Setup]\nTitle=" + stars).Refusals().empty());
+  EXPECT_EQ(Parse("[Setup]\nTitle=" + stars + "\xF0\x9F\x8C\x9F").Refusals().size(), 1u);
+}
+
+// A sequence that the end of the text cuts is refused, whatever the bytes
+// after the text would make of it (here the rest of U+1F31F).
+TEST(SetupIni, ASequenceCutByTheEndOfTheTextIsRefused) {
+  for (size_t cut = 1; cut <= 3; ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string text = "[Setup]\nTitle=Star\xF0\x9F\x8C\x9F";
+    const size_t size = text.size() - 4 + cut;
+    const SetupIni ini = SetupIni::Parse(text.data(), text.data() + size);
+    ASSERT_EQ(ini.Refusals().size(), 1u);
+    EXPECT_EQ(ini.Refusals()[0].line, 2);
+    EXPECT_NE(ini.Refusals()[0].reason.find("not valid UTF-8"), std::string::npos);
+    EXPECT_EQ(Value(ini, "Title"), "<none>");
+  }
 }
 
 TEST(SetupIni, KeysBeforeAnySectionAreRefusedAndAnIgnoredSectionsLinesAreSilent) {

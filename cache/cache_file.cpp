@@ -117,12 +117,12 @@ HRESULT CCacheFile::OpenReadOnly(const char* filePath) {
   return S_OK;
 }
 
-HRESULT CCacheFile::OpenExisting(bool mayReplace) {
+HRESULT CCacheFile::OpenExisting(bool mayReplace, bool mayCreate) {
   fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (fileHandle == INVALID_HANDLE_VALUE) {
     if (GetLastError() != ERROR_FILE_NOT_FOUND || !mayReplace) return FailOpen();
-    return CreateFresh();
+    return mayCreate ? CreateFresh() : Replace();
   }
   DWORD size = 0;
   DWORD sizeHigh = 0;
@@ -182,10 +182,13 @@ HRESULT CCacheFile::CreateFresh() {
   fileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (fileHandle == INVALID_HANDLE_VALUE) {
-    // Nothing could be opened under the name, yet it is taken: a link to
-    // nothing. Left, it would keep the machine without a cache for good.
-    if (GetLastError() == ERROR_FILE_EXISTS) return Replace();
-    return FailOpen();
+    if (GetLastError() != ERROR_FILE_EXISTS) return FailOpen();
+    // The name is taken since the open found nothing there: most often
+    // another process has just created the cache, and holds it or has
+    // filled it, so it is opened like any cache. A name that still opens
+    // as nothing is a link to nothing; left, it would keep the machine
+    // without a cache for good, so it is replaced.
+    return OpenExisting(/*mayReplace=*/true, /*mayCreate=*/false);
   }
   if (!MapWhole(kPageSize)) return FailOpen();
   WriteFreshHeader();

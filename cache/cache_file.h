@@ -148,7 +148,9 @@ class CCacheFile : public CD3duAlloc {
   HRESULT OpenCacheAt(bool allowReadOnly);
   HRESULT OpenWritableWithinLimit(const char* cachePath);
   HRESULT FailOpen();
-  HRESULT OpenExisting(bool mayReplace);
+  // With `mayCreate` false, a name that opens as nothing is replaced rather
+  // than created: the creation has just found it taken.
+  HRESULT OpenExisting(bool mayReplace, bool mayCreate = true);
   HRESULT Replace();
   HRESULT CreateFresh();
   bool MapWhole(DWORD size);

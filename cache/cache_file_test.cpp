@@ -17,6 +17,7 @@
 #include "tests/support/scratch_folder.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,7 +229,8 @@ TEST_F(CacheFileTest, AppendPastTheMappingGrowsTheFileInWholePages) {
     DWORD usedEnd;
     DWORD payloadLength;
     DWORD mappedSize;
-  } cases[] = {{4090, 100, 8192}, {4080, 0, 4096}, {4080, 1, 8192}, {40, 10000, 12288}};
+  } cases[] = {{4090, 100, 8192}, {4080, 0, 4096}, {4080, 1, 8192}, {40, 10000, 12288},
+               {4096, 0, 8192},  {4096, 30, 8192}};  // a used end at the mapping's end
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "used end " << c.usedEnd << " payload "
                                       << c.payloadLength);
@@ -448,6 +450,39 @@ TEST_F(CacheFileTest, LinkCyclesAndWrongWayLinksDiscardInsteadOfLooping) {
   }
 }
 
+// The walk's step bound (used end / 16) alone ends a chain that never
+// turns back: links made of the file's own words can step down the file 4
+// bytes at a time, each a chunk that passes the bound check. Chunks that a
+// writer made cannot reach the bound: the longest chain of them, every
+// chunk empty, walks to its end.
+TEST_F(CacheFileTest, WalkStepBoundEndsALongChainThatIsNoCycle) {
+  Bytes longest = ValidImage(4096, 4096 - 8);
+  DWORD newest = 0;
+  for (DWORD at = 40; at + 16 <= 4096 - 8; at += 16) {
+    PutChunk(&longest, at, chunk_tags::kFormat, 0, newest, 0);
+    newest = at;
+  }
+  PutWord(&longest, kRootFirstChildAt, newest);
+  ASSERT_EQ(OpenImage(longest), S_OK);
+  EXPECT_EQ(cache_.FindChild(kRoot, chunk_tags::kHardware), 0u);
+  EXPECT_EQ(cache_.FindChild(kRoot, chunk_tags::kFormat), newest);
+  EXPECT_FALSE(cache_.IsDiscarded()) << (newest - 40) / 16 + 1 << " chunks";
+  cache_.Close();
+
+  // Every word w at offset a holds a - 12, so the chunk at o links to o - 4
+  // with a payload of o bytes, which fits while o <= 2040. From 2040 down
+  // to 1016 that is 257 steps, one more than the bound of 4096 / 16.
+  Bytes forged = ValidImage(4096, 4096);
+  const DWORD top = 2040;
+  const DWORD last = top - 4 * 256;
+  for (DWORD at = last; at <= top + 12; at += 4) PutWord(&forged, at, at - 12);
+  PutWord(&forged, last + kNextSiblingAt, 0);
+  PutWord(&forged, kRootFirstChildAt, top);
+  ASSERT_EQ(OpenImage(forged), S_OK);
+  EXPECT_EQ(cache_.FindChild(kRoot, chunk_tags::kHardware), 0u);
+  ExpectDiscarded();
+}
+
 TEST_F(CacheFileTest, NullOrOverlongPathIsRefusedWithoutTouchingAnyFile) {
   ASSERT_EQ(cache_.Open(path_.c_str()), S_OK);
   AppendLinked(kRoot, chunk_tags::kSoftware);
@@ -535,6 +570,63 @@ TEST_F(CacheFileTest, GrowthThatFailsDeletesTheFile) {
     EXPECT_EQ(cache_.AppendChunk(chunk_tags::kFormat, 5000), 0u);
     ExpectDiscarded();
     host::ClearPosixFaults();
+  }
+}
+
+// A name that holds no cache is replaced by a new file, and when that fails
+// the caller hears the platform's reason, not a bare failure; nothing of
+// the attempt is left beside the cache.
+TEST_F(CacheFileTest, ReplaceThatFailsReportsThePlatformsError) {
+  const struct {
+    host::PosixCall call;
+    uint64_t nth;
+    int error;
+    uint32_t result;
+    bool cleanUpFails;  // removing the new file fails as well
+  } cases[] = {
+      {host::PosixCall::kRename, 1, EACCES, 0x80070005u, false},     // moving the new file over
+      {host::PosixCall::kRename, 1, EACCES, 0x80070005u, true},
+      {host::PosixCall::kOpen, 2, ENOSPC, 0x80070070u, false},       // making the new file
+      {host::PosixCall::kFallocate, 1, ENOSPC, 0x80070070u, false},  // its first page
+  };
+  const Bytes stranger(5000, 0xAB);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.result << (c.cleanUpFails ? ", clean-up fails" : ""));
+    WriteFile(stranger);
+    host::FailPosixCall(c.call, c.nth, c.error);
+    if (c.cleanUpFails) host::FailPosixCall(host::PosixCall::kUnlink, 1, EIO);
+    EXPECT_EQ(cache_.Open(path_.c_str()), static_cast<HRESULT>(c.result));
+    host::ClearPosixFaults();
+    EXPECT_FALSE(cache_.IsOpen());
+    EXPECT_EQ(FileBytes(), stranger);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+      if (entry.path().filename() == "d3dx.dat") continue;
+      EXPECT_TRUE(c.cleanUpFails) << entry.path().filename() << " left behind";
+      fs::remove(entry.path());
+    }
+  }
+}
+
+// A file of 4 GiB or more cannot be mapped whole, and its size's low word
+// says nothing: however its first bytes read, it is replaced by a new cache
+// rather than left to keep the machine without one.
+TEST_F(CacheFileTest, FileOf4GiBOrMoreIsReplacedByANewCache) {
+  const struct {
+    const char* name;
+    uint64_t size;
+    bool header;  // a valid header whose used end fits the size's low word
+  } cases[] = {{"4 GiB, no header", uint64_t{1} << 32, false},
+               {"4 GiB + 4096, a valid header", (uint64_t{1} << 32) + 4096, true},
+               {"4 GiB + 40, a valid header", (uint64_t{1} << 32) + 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.header ? ValidImage(40, 40) : Bytes{});
+    fs::resize_file(path_, c.size);
+    ASSERT_EQ(cache_.Open(path_.c_str()), S_OK);
+    EXPECT_EQ(cache_.GetMappedSize(), 4096u);
+    EXPECT_EQ(cache_.GetUsedEnd(), 40u);
+    cache_.Close();
+    EXPECT_EQ(fs::file_size(path_), 4096u);
   }
 }
 
@@ -728,5 +820,42 @@ TEST_F(CacheFileTest, FileHeldByAnotherProcessCannotBeOpenedUntilItIsClosed) {
   EXPECT_EQ(cache_.GetUsedEnd(), 40u);
   EXPECT_EQ(holder.Finish(), 0);
 }
+
+#ifndef _WIN32
+// Another process may create the cache between this one's open, which
+// found no file, and its own creation, which then finds the name taken.
+// That file is the other's cache, held or already filled: it must be met
+// as the first open would have met it, never replaced from under its
+// holder (which would leave two processes each holding "the" cache).
+TEST_F(CacheFileTest, FileJustCreatedByAnotherProcessIsNotReplaced) {
+  HolderProcess holder(path_);
+  ASSERT_TRUE(holder.Started());
+  ASSERT_EQ(holder.Receive(), 'o');
+  const fs::file_status before = fs::status(path_);
+  struct stat created;
+  ASSERT_EQ(stat(path_.c_str(), &created), 0);
+  // The first open is told that nothing is there yet.
+  host::FailPosixCall(host::PosixCall::kOpen, 1, ENOENT);
+  EXPECT_EQ(cache_.Open(path_.c_str()), kSharingViolation);
+  host::ClearPosixFaults();
+  EXPECT_FALSE(cache_.IsOpen());
+  struct stat now;
+  ASSERT_EQ(stat(path_.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, created.st_ino) << "the holder's file was replaced";
+  EXPECT_EQ(fs::status(path_).type(), before.type());
+
+  EXPECT_TRUE(holder.Send('g'));
+  EXPECT_EQ(holder.Receive(), 'c');
+  // Once the holder has gone, the same race meets its finished cache.
+  host::FailPosixCall(host::PosixCall::kOpen, 1, ENOENT);
+  EXPECT_EQ(cache_.Open(path_.c_str()), S_OK);
+  host::ClearPosixFaults();
+  EXPECT_EQ(cache_.GetUsedEnd(), 40u);
+  cache_.Close();
+  ASSERT_EQ(stat(path_.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, created.st_ino);
+  EXPECT_EQ(holder.Finish(), 0);
+}
+#endif  // _WIN32
 
 }  // namespace

@@ -102,7 +102,18 @@ D3DX_API DWORD D3DX_CALL D3DXGetVersion(void);
  * the four below fail with RESULT_BUSY (the counts with 0) when called from
  * inside a call of the layer. */
 D3DX_API HRESULT D3DX_CALL D3DXInitialize(void);
-/* Tears the state down, however often D3DXInitialize ran. */
+/* Tears the state down, however often D3DXInitialize ran. Every cycle of
+ * D3DXInitialize, queries and D3DXUninitialize gives back all the memory
+ * the layer took.
+ *
+ * Unloading d3dx.dll does not tear the layer down: a game that calls
+ * FreeLibrary on it without D3DXUninitialize first keeps, until the process
+ * ends, the layer's memory and the layer's references to each adapter's
+ * DirectDraw and Direct3D objects, and so those objects too. A display mode
+ * or cooperative level set through an object that D3DXGetDeviceInterfaces
+ * handed over then stays after the game's own last Release, until the
+ * process ends. d3dx.dat is not held: the layer has it open only inside
+ * the first query. */
 D3DX_API HRESULT D3DX_CALL D3DXUninitialize(void);
 /* Number of devices; 0 on any failure. The first query enumerates the
  * machine. */

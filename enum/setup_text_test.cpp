@@ -31,7 +31,7 @@ const std::string kGood = kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n";
 // The text in a buffer of exactly its size, so that the sanitizers catch a
 // read past the end.
 bool Parse(const std::string& text, SetupChoice* choice, SetupParseError* error) {
-  std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+  std::unique_ptr<char[]> exact(new char[text.size()]);
   std::memcpy(exact.get(), text.data(), text.size());
   return D3DXParseSetupText(exact.get(), text.size(), choice, error);
 }
@@ -182,6 +182,10 @@ TEST(SetupText, NamesLineAndColumnOfTheFirstByteThatDoesNotFit) {
       {"a fourth line", kGood + "extra\n", 4, 1, "after the third line"},
       {"text after blank lines", kGood + "\r\n \t x", 5, 4, "after the third line"},
       {"a bare CR after the third line", kGood + " \r", 4, 2, "CR without LF"},
+      {"a CR as the last byte of the third line", head + "SOUNDDRIVER: [0] x\r", 3, 19, "CR without LF"},
+      {"only a byte order mark", "\xEF\xBB\xBF", 1, 1, "file ends early"},
+      {"a line past 65535", kGood + std::string(70000, '\n') + "x", 70004, 1, "after the third line"},
+      {"a column past 65535", kGood + std::string(70000, ' ') + "x", 4, 70001, "after the third line"},
       {"a space before a keyword", " " + kGood, 1, 1, "D3DDRIVER:"},
       {"a byte order mark after another", "\xEF\xBB\xBF\xEF\xBB\xBF" + kGood, 1, 1, "D3DDRIVER:"},
       {"a byte order mark cut short", "\xEF\xBB" + kGood, 1, 1, "D3DDRIVER:"},
@@ -202,6 +206,19 @@ TEST(SetupText, NamesLineAndColumnOfTheFirstByteThatDoesNotFit) {
     EXPECT_EQ(error.column, c.column);
     EXPECT_NE(std::strstr(error.message, c.message), nullptr) << error.message;
     EXPECT_EQ(choice.deviceHandle, 99) << "a refused text changed the choice";
+  }
+}
+
+// A CR that ends the text is no line end, whatever byte the memory holds
+// after the text: here an LF, which a read one byte too far would take.
+TEST(SetupText, ACrThatEndsTheTextIsNotPairedWithTheByteAfterIt) {
+  const std::string head = kLine1 + "\n" + kLine2 + "\n";
+  for (const std::string& text : {head + "SOUNDDRIVER: [0] x\r\n", kGood + "\r\n"}) {
+    SCOPED_TRACE(text.substr(head.size()));
+    SetupChoice choice{};
+    SetupParseError error{};
+    EXPECT_FALSE(D3DXParseSetupText(text.data(), text.size() - 1, &choice, &error));
+    EXPECT_NE(std::strstr(error.message, "CR without LF"), nullptr) << error.message;
   }
 }
 
@@ -252,6 +269,7 @@ TEST_F(SetupFileRead, RefusesAFileLargerThanTheBound) {
   EXPECT_EQ(error.line, 4);
   EXPECT_EQ(D3DXReadSetupFile(PathOf("larger").c_str(), &choice, &error), E_FAIL);
   EXPECT_EQ(error.line, 0);
+  EXPECT_EQ(error.column, 0);
   EXPECT_NE(std::strstr(error.message, "larger"), nullptr) << error.message;
 }
 
@@ -389,8 +407,11 @@ TEST_F(SetupChoiceRead, ThePlayersCopyThenTheFolderThenBesideTheProgram) {
   // Nothing anywhere: the test's own program folder holds no setup.cfg.
   ASSERT_FALSE(std::filesystem::exists(beside_));
   source.place = D3DX_SETUP_PLACE_FOLDER;
+  source.path[0] = L'x';
+  std::strcpy(source.pathUtf8, "x");
   EXPECT_EQ(D3DXReadSetupChoice(&choice, &error, &source), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(source.place, D3DX_SETUP_PLACE_NONE);
+  EXPECT_EQ(source.path[0], L'\0');
   EXPECT_STREQ(source.pathUtf8, "");
 
   ASSERT_TRUE(test_support::WriteFileText(inFolder, other));
@@ -410,8 +431,11 @@ TEST_F(SetupChoiceRead, ThePlayersCopyThenTheFolderThenBesideTheProgram) {
   ASSERT_TRUE(test_support::WriteFileText(copy_, kLine1 + "\nMODE: x\n"));
   EXPECT_EQ(D3DXReadSetupChoice(&choice, &error, nullptr), E_FAIL);
   EXPECT_EQ(error.line, 2);
+  source.place = D3DX_SETUP_PLACE_NONE;
+  std::strcpy(source.pathUtf8, "untouched");
   EXPECT_EQ(D3DXReadSetupChoice(nullptr, &error, &source), E_INVALIDARG);
-  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_PLAYER) << "a refused call touched the source";
+  EXPECT_EQ(source.place, D3DX_SETUP_PLACE_NONE) << "a refused call touched the source";
+  EXPECT_STREQ(source.pathUtf8, "untouched");
 }
 
 // The program's own folder is shared by every test run from it, so a copy of

@@ -282,6 +282,55 @@ TEST_F(HelRecordsTest, SecondWriteAddsNothing) {
   EXPECT_EQ(Store(hel), first) << "in a later session";
 }
 
+// A DDCAPS with no zero byte but the high half of its size field packs to
+// 426 bytes, two short of the packing's largest: the record must still be
+// built whole, stored and read back as it was.
+TEST_F(HelRecordsTest, CapsNearTheirLargestPackingStoreAndLoadWhole) {
+  CHelInfo hel;
+  Bytes dense(sizeof(DDCAPS));
+  for (size_t at = 0; at < dense.size(); ++at) dense[at] = static_cast<uint8_t>(1 + at % 255);
+  cache_bytes::PutWord(&dense, 0, sizeof(DDCAPS));
+  FillFrom(&hel.helCaps, dense);
+  const Bytes file = Store(hel);
+  const Chunk caps = ChunkAt(file, ChildrenOf(file, 60).at(0));
+  ASSERT_EQ(caps.tag, chunk_tags::kDirectDrawCaps);
+  EXPECT_EQ(caps.payload.size(), 48u + 378u + 4u);
+  EXPECT_EQ(caps.payload, Concat(Packed(dense), WordBytes(0)));
+
+  CHelInfo loaded;
+  ASSERT_EQ(cache_.OpenCache(), S_OK);
+  EXPECT_EQ(ReadHelInfo(&cache_, &loaded), S_OK);
+  EXPECT_EQ(BytesOf(&loaded.helCaps, sizeof(DDCAPS)), dense);
+  EXPECT_EQ(CloseAndRead(), file);
+}
+
+// Memory short while a device record is built: the write reports it and
+// leaks nothing, and the file, which is not damaged, stays with what went in
+// before; the next write completes it.
+TEST_F(HelRecordsTest, MemoryShortWhileWritingARecordKeepsTheFile) {
+  CHelInfo hel;
+  FillThreeRecords(&hel);
+  const Bytes complete = Store(hel);
+  // One allocation per device record, in the order RGB, reference, null.
+  for (uint64_t failAt = 1; failAt <= 3; ++failAt) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << failAt);
+    fs::remove(path_);
+    ASSERT_EQ(cache_.OpenCache(), S_OK);
+    {
+      d3du_testing::ScopedAllocationFault fault(failAt);
+      EXPECT_EQ(WriteHelInfo(&cache_, &hel), RESULT_OUT_OF_MEMORY);
+      EXPECT_EQ(fault.failures(), 1u);
+      EXPECT_EQ(fault.outstanding(), 0) << "the write leaked";
+    }
+    EXPECT_TRUE(cache_.IsOpen()) << "a shortage is no damage";
+    EXPECT_FALSE(cache_.IsDiscarded());
+    const Bytes partial = CloseAndRead();
+    EXPECT_EQ(ChildrenOf(partial, 60).size(), failAt) << "2D and the records before the failed one";
+
+    EXPECT_EQ(Store(hel), complete) << "the next write stores what was missing";
+  }
+}
+
 // --- Reading -------------------------------------------------------------
 
 TEST_F(HelRecordsTest, WrittenRecordsLoadBackWithTheirFormatListsReversed) {
@@ -553,6 +602,8 @@ std::vector<Damage> DamageCases() {
       {"caps with 8 bytes after the packing", caps(Concat(packedCaps, Bytes(8, 0)))},
       {"device packing cut short",
        reference([packedDevice](CacheImage*, const Pool&) { return Cut(packedDevice, 1); })},
+      {"device without a name reference",
+       reference([packedDevice](CacheImage*, const Pool&) { return packedDevice; })},
       {"device with 3 bytes for its name reference",
        reference([packedDevice](CacheImage*, const Pool&) { return Concat(packedDevice, Bytes(3, 0)); })},
       {"name reference past the used end",

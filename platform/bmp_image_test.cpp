@@ -85,7 +85,7 @@ bool Decode(const std::vector<unsigned char>& file, bmp::Image* image, int maxSi
             const char** reason = nullptr) {
   const char* ignored = nullptr;
   // A copy of exactly the file's size, so that a read past it is seen.
-  std::unique_ptr<unsigned char[]> copy(new unsigned char[file.size() + 1]);
+  std::unique_ptr<unsigned char[]> copy(new unsigned char[file.size()]);
   if (!file.empty()) std::memcpy(copy.get(), file.data(), file.size());
   return bmp::DecodeBmp(copy.get(), copy.get() + file.size(), maxSide, image,
                         reason != nullptr ? reason : &ignored);
@@ -142,6 +142,38 @@ TEST(BmpImage, EveryCutOfAFileIsRefused) {
       EXPECT_FALSE(Decode(std::vector<unsigned char>(whole.begin(), whole.begin() + size), &image))
           << bits << " bits cut at " << size;
       EXPECT_EQ(image.width, 7);
+    }
+  }
+}
+
+// A cut anywhere in the header's fields (one inside a 4-byte field too) is
+// a cut header; a file that ends where its header ends, or its masks, lacks
+// what comes next.
+TEST(BmpImage, AFileCutInItsHeaderOrRightAfterItSaysWhatIsMissing) {
+  Layout bitFields;
+  bitFields.bits = 32;
+  bitFields.compression = 3;
+  Layout eight;
+  eight.bits = 8;
+  const struct {
+    Layout layout;
+    size_t from, to;  // the sizes cut to
+    const char* reasonPart;
+  } cases[] = {
+      {Layout(), 2, 49, "cut short in its header"},  // the last field read is 46 to 49
+      {Layout(), 54, 54, "cut short in its pixels"},
+      {eight, 54, 54, "cut short in its colours"},
+      {bitFields, 54, 65, "cut short in its colour masks"},
+      {bitFields, 66, 66, "cut short in its pixels"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<unsigned char> whole = MakeBmp(c.layout);
+    for (size_t size = c.from; size <= c.to; ++size) {
+      SCOPED_TRACE(::testing::Message() << c.layout.bits << " bits cut to " << size);
+      bmp::Image image;
+      const char* reason = "";
+      EXPECT_FALSE(Decode(std::vector<unsigned char>(whole.begin(), whole.begin() + size), &image, 1024, &reason));
+      EXPECT_NE(std::string(reason).find(c.reasonPart), std::string::npos) << reason;
     }
   }
 }

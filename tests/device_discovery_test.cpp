@@ -108,6 +108,20 @@ TEST_F(DeviceDiscoveryTest, NonDisplayAdapterTakesTheDescriptionAndGuidOfItsLate
   EXPECT_EQ(nodes[1]->driverGuid, nullptr);
 }
 
+// A report without a GUID is the primary display's wherever it lands, also
+// merged into a node of its adapter; the flag is exactly 1 there and in
+// every description, since a game may compare it with 1.
+TEST_F(DeviceDiscoveryTest, ThePrimaryDisplaysFlagIsExactlyOneOnEveryPath) {
+  const auto nodes = Discover("primary_reported_twice");
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0]->isPrimaryDisplay, 1u);
+  EXPECT_EQ(nodes[0]->driverGuid, nullptr);
+  EXPECT_EQ(Text(nodes[0]->driverDescription), "Primary Display Driver, Again");
+  for (const DeviceDescription& device : AllDescriptions()) {
+    EXPECT_EQ(device.isPrimaryDisplay, 1u) << device.name;
+  }
+}
+
 // A node that already adopted a GUID takes the DirectDraw object of a third
 // report of its adapter and counts as the primary display's; nothing of the
 // replaced object may stay behind (the fixture checks every object is gone).

@@ -10,6 +10,7 @@ namespace {
 uint64_t g_requests = 0;
 uint64_t g_failures = 0;
 uint64_t g_failAt = 0;
+int64_t g_outstanding = 0;
 FaultMode g_mode = FaultMode::kOnce;
 
 void* CountingAllocate(size_t size) {
@@ -19,16 +20,22 @@ void* CountingAllocate(size_t size) {
     ++g_failures;
     return nullptr;
   }
-  return std::malloc(size);
+  void* block = std::malloc(size);
+  if (block != nullptr) ++g_outstanding;
+  return block;
 }
 
-void CountingRelease(void* block) { std::free(block); }
+void CountingRelease(void* block) {
+  --g_outstanding;
+  std::free(block);
+}
 
 }  // namespace
 
 ScopedAllocationFault::ScopedAllocationFault(uint64_t failAt, FaultMode mode) {
   g_requests = 0;
   g_failures = 0;
+  g_outstanding = 0;
   g_failAt = failAt;
   g_mode = mode;
   // Both sides are plain malloc and free, so memory handed out before this
@@ -45,5 +52,7 @@ ScopedAllocationFault::~ScopedAllocationFault() {
 uint64_t ScopedAllocationFault::allocations() const { return g_requests; }
 
 uint64_t ScopedAllocationFault::failures() const { return g_failures; }
+
+int64_t ScopedAllocationFault::outstanding() const { return g_outstanding; }
 
 }  // namespace d3du_testing

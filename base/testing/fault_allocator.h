@@ -24,6 +24,9 @@ class ScopedAllocationFault {
   uint64_t allocations() const;
   // Requests that were made to fail.
   uint64_t failures() const;
+  // Blocks handed out in this scope and not given back yet (a block from
+  // before the scope given back inside it counts against them).
+  int64_t outstanding() const;
 };
 
 }  // namespace d3du_testing

@@ -38,6 +38,9 @@
 // EnumDisplayModes flags.
 #define DDEDM_REFRESHRATES 0x00000001u
 
+// GetDeviceIdentifier flags.
+#define DDGDI_GETHOSTIDENTIFIER 0x00000001u
+
 // DDSURFACEDESC2 dwFlags.
 #define DDSD_CAPS 0x00000001u
 #define DDSD_HEIGHT 0x00000002u

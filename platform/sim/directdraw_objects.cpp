@@ -50,7 +50,19 @@ bool MatchesTemplate(const DDSURFACEDESC2* wanted, const DisplayMode& mode, uint
 }
 
 constexpr DWORD kKnownModeFlags = DDEDM_REFRESHRATES | 0x2u;  // 0x2: standard VGA modes
-constexpr DWORD kKnownIdentifierFlags = 0x1u;                 // 0x1: the host adapter
+constexpr DWORD kKnownIdentifierFlags = DDGDI_GETHOSTIDENTIFIER;
+
+// Whom GetDeviceIdentifier describes. A stacked 3D adapter (reported with a
+// GUID and on no monitor of its own) works through the primary display's
+// adapter, which is its host; every other driver is its own host.
+const Driver* IdentifiedDriver(const Role& role, DWORD flags) {
+  const Driver* driver = role.driver;
+  if ((flags & DDGDI_GETHOSTIDENTIFIER) == 0 || !driver->guid.has_value() || driver->monitor != 0) return driver;
+  for (const Driver& other : role.machine->drivers) {
+    if (!other.guid.has_value()) return &other;
+  }
+  return driver;
+}
 
 }  // namespace
 
@@ -221,9 +233,10 @@ HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD 
       return DDERR_INVALIDPARAMS;
     }
     *identifier = DDDEVICEIDENTIFIER2{};
-    CopyText(role_.driver->name, identifier->szDriver);
-    CopyText(role_.driver->description, identifier->szDescription);
-    identifier->guidDeviceIdentifier = role_.driver->deviceIdentifier;
+    const Driver* driver = IdentifiedDriver(role_, flags);
+    CopyText(driver->name, identifier->szDriver);
+    CopyText(driver->description, identifier->szDescription);
+    identifier->guidDeviceIdentifier = driver->deviceIdentifier;
     return DD_OK;
   });
 }

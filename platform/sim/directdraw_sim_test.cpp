@@ -264,6 +264,44 @@ TEST_F(SimDirectDraw, DeviceIdentifierTellsTheAdapter) {
   EXPECT_TRUE(IsEqualGUID(id.guidDeviceIdentifier, kPrimaryIdentifier));
   EXPECT_EQ(id.dwVendorId, 0u);
   EXPECT_EQ(directDraw->GetDeviceIdentifier(nullptr, 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(directDraw->GetDeviceIdentifier(&id, 2), DDERR_INVALIDPARAMS);
+
+}
+
+// DDGDI_GETHOSTIDENTIFIER: a stacked 3D adapter (a GUID, no monitor) names
+// its host, the primary display's adapter; a display adapter is its own.
+TEST_F(SimDirectDraw, HostIdentifierOfAStacked3DAdapterIsThePrimaryDisplays) {
+  LoadText(R"({"directDraw": {"drivers": [
+    {"guid": null, "description": "Primary Display Driver", "name": "display",
+     "deviceIdentifier": "{11111111-2222-3333-4444-555555555555}"},
+    {"guid": "{AAAAAAAA-0000-0000-0000-000000000001}", "description": "Display 1",
+     "name": "\\\\.\\DISPLAY1", "monitor": 1, "deviceIdentifier": "{11111111-2222-3333-4444-555555555555}"},
+    {"guid": "{AAAAAAAA-0000-0000-0000-000000000002}", "description": "3D Accelerator", "name": "accel",
+     "deviceIdentifier": "{66666666-7777-8888-9999-AAAAAAAAAAAA}"}]}})");
+  const GUID kAcceleratorIdentifier = {
+      0x66666666, 0x7777, 0x8888, {0x99, 0x99, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}};
+  GUID monitor1 = kMonitor1Driver;
+  GUID accelerator = kAcceleratorDriver;
+  DDDEVICEIDENTIFIER2 id;
+  const struct {
+    GUID* driver;
+    DWORD flags;
+    const char* name;
+    GUID identifier;
+  } cases[] = {
+      {&accelerator, 0, "accel", kAcceleratorIdentifier},
+      {&accelerator, DDGDI_GETHOSTIDENTIFIER, "display", kPrimaryIdentifier},
+      {&monitor1, DDGDI_GETHOSTIDENTIFIER, "\\\\.\\DISPLAY1", kPrimaryIdentifier},
+      {nullptr, DDGDI_GETHOSTIDENTIFIER, "display", kPrimaryIdentifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ", flags " << c.flags);
+    Owned<IDirectDraw7> object = CreateDirectDraw(c.driver);
+    std::memset(&id, 0xCD, sizeof id);
+    ASSERT_EQ(object->GetDeviceIdentifier(&id, c.flags), DD_OK);
+    EXPECT_STREQ(id.szDriver, c.name);
+    EXPECT_TRUE(IsEqualGUID(id.guidDeviceIdentifier, c.identifier));
+  }
 }
 
 TEST_F(SimDirectDraw, EmulationCapsAreTheMachineWordsAndNothingElse) {
