@@ -160,7 +160,7 @@ TEST_F(ModeTableScenario, ADesktopChoiceFollowsTheDesktopAndIsNeverStartedBlindl
   EXPECT_EQ(game.output, "offered 1 allowed 0 team 1\nrefused: mode not among the game's modes\n");
 }
 
-// A plain X screen under Wine: the driver lists the desktop's mode alone.
+// A plain X screen under Wine: the driver lists the screen's size alone.
 // devinfo says why the list is empty, and what would fill it.
 TEST_F(ModeTableScenario, DevinfoSaysWhyADriverOffersNoMode) {
   const fs::path machine = scratch_ / "one_mode.json";
@@ -173,8 +173,8 @@ TEST_F(ModeTableScenario, DevinfoSaysWhyADriverOffersNoMode) {
   EXPECT_NE(run.output.find("    no mode offered\n      why: the driver lists 1 mode (1280x1024x32), which is not in "
                             "the game's\n      six modes (512x384x16, 512x384x32, 640x480x16, 640x480x32, "
                             "800x600x16,\n      800x600x32). A Modes= line in [Setup] of setup.ini naming one of "
-                            "the\n      driver's modes would offer it. Under Wine, a plain X screen lists its one\n"
-                            "      mode only; Wine's virtual desktop (winecfg, Graphics) lists the usual\n"
+                            "the\n      driver's modes would offer it. Under Wine, a plain X screen lists its own\n"
+                            "      size only; Wine's virtual desktop (winecfg, Graphics) lists the usual\n"
                             "      modes up to its size.\n"),
             std::string::npos)
       << run.output;

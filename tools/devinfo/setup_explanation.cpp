@@ -120,7 +120,7 @@ std::string WhyNoMode(const DeviceExplanation& device) {
   }
   why += " (" + ListText(TableTexts(use)) + ").";
   why += " A Modes= line in [Setup] of setup.ini naming one of the driver's modes would offer it.";
-  why += " Under Wine, a plain X screen lists its one mode only; Wine's virtual desktop (winecfg, Graphics)"
+  why += " Under Wine, a plain X screen lists its own size only; Wine's virtual desktop (winecfg, Graphics)"
          " lists the usual modes up to its size.";
   return why;
 }
