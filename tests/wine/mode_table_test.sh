@@ -66,12 +66,7 @@ use_wide_desktop() {
 
 # The modes of the first hardware device that table $1 (devinfo's form)
 # holds, in the device's order: POSITION<tab>WxHxD<tab>INDEX.
-modes_of_table() {
-  jq -r --argjson h "$(hardware_handle_at 0)" --argjson table "$1" '
-    .devices[] | select(.handle == $h) | .modes | to_entries |
-    map(select(.value as $m | $table | index([$m]))) | to_entries[] |
-    "\(.key)\t\(.value.value | map(tostring) | join("x"))\t\(.value.key)"' "$case_dir/devinfo.json"
-}
+modes_of_table() { allowed_modes_of "$(hardware_handle_at 0)" "$1"; }
 
 device_line() {
   local handle
