@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/setup_ini.h"
-#include "app/team_file.h"
+#include "base/setup_ini.h"
+#include "base/team_file.h"
+#include "base/team_modes.h"
 #include "platform/bmp_image.h"
 
 namespace branding {
 
-constexpr char kIniName[] = "setup.ini";
+constexpr const char* kIniName = setup_ini::kFileName;
 // A 1024 x 1024 picture of 32 bits is 4 MiB and its header: room for that
 // and no more.
 constexpr size_t kMaxLogoBytes = 5 * 1024 * 1024;
@@ -38,6 +39,7 @@ struct Branding {
   std::string logoName;
   bmp::Image logo;
   std::string language;  // [Setup]'s Language=, empty when none
+  ModesInForce modes = {BuiltInModeTable(), false, 0};  // [Setup]'s Modes=, else the built-in six
   std::vector<Problem> problems;  // in the order of the files and their lines
 };
 

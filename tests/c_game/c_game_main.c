@@ -103,7 +103,9 @@ static int start_game(int frames) {
     return 1;
   }
   memset(&start, 0, sizeof(start));
-  if (!resolution.modeOffered) {
+  /* Not offered by the device, or not one of the game's Modes= in the
+     setup.ini beside it. */
+  if (D3DXModeMismatchText(&resolution) != NULL) {
     fprintf(stderr, "%s: %lux%lux%lu\n", D3DXModeMismatchText(&resolution),
             (unsigned long)choice.width, (unsigned long)choice.height,
             (unsigned long)choice.bitsPerPixel);
