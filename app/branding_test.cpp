@@ -66,3 +66,14 @@ TEST(Branding, RefusedLinesAreProblemsOfSetupIniWithTheirLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Branding, ControlTextsShowEachAmpersandAsWritten) {
+  EXPECT_EQ(branding::AsControlText("music: Ana & the Echoes"), "music: Ana && the Echoes");
+  EXPECT_EQ(branding::AsControlText("&&&"), "&&&&&&");
+  EXPECT_EQ(branding::AsControlText("\xD0\x9D & \xE6\x98\x9F"), "\xD0\x9D && \xE6\x98\x9F");
+  EXPECT_EQ(branding::AsControlText(""), "");
+}
+
+}  // namespace

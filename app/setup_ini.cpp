@@ -1,6 +1,7 @@
 #include "app/setup_ini.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace setup_ini {
 namespace {
@@ -73,6 +74,15 @@ bool NextCodePoint(std::string_view text, size_t* at, uint32_t* codePoint) {
 
 bool IsControl(uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+// A character no font of the dialog draws: one for private use, whose
+// glyph is whatever a font puts there; a noncharacter; or one past the
+// Basic Multilingual Plane, which the dialog fonts of the systems the game
+// runs on lack (an emoji shows as a box).
+bool CannotBeShown(uint32_t codePoint) {
+  return (codePoint >= 0xE000 && codePoint <= 0xF8FF) || (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) ||
+         (codePoint & 0xFFFE) == 0xFFFE || codePoint > 0xFFFF;
 }
 
 // The first name of a Windows device, as the platform matches it: the part
@@ -249,6 +259,13 @@ bool IsAcceptableText(std::string_view text, size_t limit, const char** reason) 
     }
     if (IsControl(codePoint)) {
       *reason = "a control character (a tab, a stray carriage return, ...)";
+      return false;
+    }
+    if (CannotBeShown(codePoint)) {
+      static thread_local char unshown[80];
+      std::snprintf(unshown, sizeof(unshown), "a character the dialog cannot show (U+%04X)",
+                    static_cast<unsigned>(codePoint));
+      *reason = unshown;
       return false;
     }
     ++characters;
