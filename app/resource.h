@@ -48,6 +48,12 @@
 #define IDS_POLISH 80
 #define IDS_RUSSIAN 96
 #define IDS_JAPANESE 112
+#define IDS_CHINESE_SIMPLIFIED 128
+#define IDS_CHINESE_TRADITIONAL 144
+#define IDS_KOREAN 160
+#define IDS_PORTUGUESE_BRAZILIAN 176
+#define IDS_TURKISH 192
+#define IDS_UKRAINIAN 208
 // The credit lines from the top line down, which setup.ini can replace.
 #define IDC_CREDIT1 1011
 #define IDC_CREDIT2 1012
