@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+
+#include "app/dialog_language.h"
+#include "platform/language_tag.h"
 
 namespace setup_ini {
 namespace {
@@ -13,7 +17,6 @@ constexpr const char* kKnownKeys[] = {kTitle, kCredit1, kCredit2, kCredit3, kCre
 constexpr size_t kMaxQuotedKey = 32;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -30,13 +33,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool AllOf(std::string_view text, bool (*test)(char)) {
-  for (char c : text) {
-    if (!test(c)) return false;
-  }
-  return true;
 }
 
 // Decodes one UTF-8 sequence at text[*at], moving *at past it. False for an
@@ -307,26 +303,9 @@ bool IsPlainFileName(std::string_view name, const char** reason) {
 }
 
 bool NormaliseLanguageTag(std::string_view text, std::string* tag) {
-  const size_t separator = text.find_first_of("-_");
-  const std::string_view language = text.substr(0, separator);
-  if (language.size() < 2 || language.size() > 3 || !AllOf(language, IsLetter)) return false;
-  std::string result;
-  for (char c : language) result.push_back(Lower(c));
-  if (separator != std::string_view::npos) {
-    const std::string_view sub = text.substr(separator + 1);
-    result.push_back('-');
-    if (sub.size() == 2 && AllOf(sub, IsLetter)) {
-      for (char c : sub) result.push_back(Upper(c));
-    } else if (sub.size() == 3 && AllOf(sub, IsDigit)) {
-      result.append(sub);
-    } else if (sub.size() == 4 && AllOf(sub, IsLetter)) {
-      result.push_back(Upper(sub[0]));
-      for (char c : sub.substr(1)) result.push_back(Lower(c));
-    } else {
-      return false;
-    }
-  }
-  *tag = result;
+  std::string usual = UsualLanguageTag(text);
+  if (usual.empty()) return false;
+  *tag = std::move(usual);
   return true;
 }
 
@@ -365,15 +344,7 @@ const Section* SetupIni::FindSection(std::string_view language) const {
 }
 
 const std::string* SetupIni::Find(std::string_view key, std::string_view language) const {
-  std::string tag;
-  std::vector<std::string> order;
-  if (!language.empty() && NormaliseLanguageTag(language, &tag)) {
-    order.push_back(tag);
-    const size_t separator = tag.find('-');
-    if (separator != std::string::npos) order.push_back(tag.substr(0, separator));
-  }
-  order.emplace_back();
-  for (const std::string& name : order) {
+  for (const std::string& name : SetupSectionOrder(language)) {
     const Section* section = FindSection(name);
     if (section == nullptr) continue;
     for (const Entry& entry : section->entries) {

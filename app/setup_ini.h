@@ -14,10 +14,11 @@
 //   - A line whose first character other than a space or tab is ';' is a
 //     comment; so is an empty line. A ';' later in a line is text.
 //   - "[Setup]" and "[Setup.TAG]" open a section (names without regard to
-//     case; a comment may follow the ']'). TAG is a language: two or three letters, optionally '-' (or
-//     '_') and a region of two letters or three digits, or a script of four
-//     letters: de, ja, pt-BR, es-419, zh-Hant. It is kept in its usual case
-//     (pt-BR), so "[Setup.PT-br]" is the same section.
+//     case; a comment may follow the ']'). TAG is a language: two or three
+//     letters, optionally a script of four letters and a region of two
+//     letters or three digits, each after '-' (or '_'): de, ja, pt-BR,
+//     es-419, zh-Hant, zh-Hant-TW. It is kept in its usual case (pt-BR), so
+//     "[Setup.PT-br]" is the same section.
 //   - "Key=Value" inside a section; spaces and tabs around both are dropped,
 //     and a value in double quotes keeps the spaces inside them. Keys are
 //     named without regard to case.
@@ -82,9 +83,10 @@ class SetupIni {
   // succeeds: what it refused is in Refusals(), what it kept in Sections().
   static SetupIni Parse(const char* begin, const char* end);
 
-  // The value that `key` has for `language` (a tag, or empty for none):
-  // [Setup.LANGUAGE] first, then for a tag with a region or script the
-  // section of its language alone (pt-BR falls back to pt), then [Setup].
+  // The value that `key` has for `language` (a tag or locale name, or
+  // empty for none): the sections of SetupSectionOrder in turn, from
+  // [Setup.LANGUAGE] through the dialog language's own ([Setup.zh-Hant]
+  // for zh-TW) and its language alone ([Setup.zh]) to [Setup].
   // Null when none of them has the key: the dialog's built-in text applies.
   // The pointer lives as long as this object.
   const std::string* Find(std::string_view key, std::string_view language) const;

@@ -324,6 +324,8 @@ TEST_F(BrandingScenario, DevinfoChecksEverySectionAndPrintsTheLanguageAsked) {
         "  setup.ini:6: Logo ja.bmp: no such file beside setup.ini\n"}},
       {"French, the built-in title", "--branding --language fr '" + game_.string() + "'",
        {"  title:    \"Configuration\" (built in)\n"}},
+      {"Traditional Chinese by region", "--branding --language zh-tw '" + game_.string() + "'",
+       {"  language: zh-Hant, for a player of zh-TW\n"}},
       {"Japanese, whose logo it is", "--branding --language ja '" + game_.string() + "'",
        {"  logo:     the built-in logo\n", "  ja.bmp: no such file beside setup.ini\n"}},
   };
