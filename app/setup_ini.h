@@ -25,7 +25,8 @@
 //   - A key's first line counts; a repeated key is refused, and so is a
 //     repeated section, whole, with its lines.
 //   - Texts are at most kMaxTextCharacters characters (Unicode code points),
-//     of valid UTF-8 without control characters.
+//     of valid UTF-8 without control characters, and without a character
+//     no dialog font draws (private use, a noncharacter, one past U+FFFF).
 #ifndef APP_SETUP_INI_H_
 #define APP_SETUP_INI_H_
 
@@ -119,8 +120,9 @@ bool IsPlainFileName(std::string_view name, const char** reason);
 // no valid UTF-8.
 bool DecodeUtf8(std::string_view text, std::u32string* codePoints);
 
-// Whether `text` is valid UTF-8 with no control characters and at most
-// `limit` characters; false with a short reason.
+// Whether `text` is valid UTF-8 with no control characters, no character
+// the dialog cannot show and at most `limit` characters; false with a
+// short reason, which stays valid until the thread's next call.
 bool IsAcceptableText(std::string_view text, size_t limit, const char** reason);
 
 }  // namespace setup_ini
