@@ -146,12 +146,13 @@ EOF
   grep -q 'FILEVERSION 1, *2, *3, *4' "$rc" || fail "windres reads no file version 1.2.3.4: $(grep FILEVERSION "$rc")"
 }
 
-# The version information as Windows reads it, in Unicode.
+# The version information as Windows reads it, in Unicode, and the
+# header's checksum as Windows computes it.
 read_by_windows() {
   run_in_case program_resources.exe --wide-version 'a\starfall-setup.exe' >"$case_dir/version.txt" ||
     fail "GetFileVersionInfoW: $(cat "$case_dir/version.txt")"
   local expected
-  expected=$(printf '%s\n' "fixed file version: 1.2.3.4" "ProductName: $title" "CompanyName: $company" \
+  expected=$(printf '%s\n' "fixed file version: 1.2.3.4" "checksum: as the header says" "ProductName: $title" "CompanyName: $company" \
     "FileVersion: 1.2.3.4" "LegalCopyright: $copyright" "FileDescription: $description" \
     "OriginalFilename: starfall-setup.exe")
   [ "$(sed 's/^[^:]*: //' "$case_dir/version.txt")" = "$expected" ] ||

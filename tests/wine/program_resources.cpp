@@ -13,6 +13,7 @@
 // read, 1 otherwise (the lines say what was missing).
 #include <windows.h>
 #include <commctrl.h>
+#include <imagehlp.h>
 #include <psapi.h>
 
 #include <cstdio>
@@ -113,6 +114,12 @@ void PrintWideVersionInformation(const char* file) {
     return Missing(file, "fixed version information", GetLastError());
   }
   Fact(file, "fixed file version", Dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS));
+  DWORD header = 0, computed = 0;
+  if (MapFileAndCheckSumA(file, &header, &computed) != CHECKSUM_SUCCESS) {
+    Missing(file, "checksum", GetLastError());
+  } else {
+    Fact(file, "checksum", header == computed ? "as the header says" : "not as the header says");
+  }
   for (const wchar_t* key : {L"ProductName", L"CompanyName", L"FileVersion", L"LegalCopyright", L"FileDescription",
                              L"OriginalFilename"}) {
     std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + key;

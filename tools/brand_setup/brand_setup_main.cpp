@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/brand_setup/icon_file.h"
+#include "tools/brand_setup/pe_checksum.h"
 #include "tools/brand_setup/stamp_options.h"
 #include "tools/brand_setup/version_block.h"
 
@@ -201,6 +202,30 @@ bool Replace(const std::wstring& file, const std::vector<OldResource>& old,
   return EndUpdateResourceW(update, ok ? FALSE : TRUE) && ok;
 }
 
+// The copy's header checksum, which the linker set for the release's file,
+// made right for the copy's bytes.
+bool StampChecksum(const std::wstring& file) {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  size_t offset = 0;
+  if (!ReadWholeFile(file, kMaxProgramBytes, &bytes, &reason) || !brand_setup::PeChecksumOffset(bytes, &offset)) {
+    return false;
+  }
+  const uint32_t sum = brand_setup::PeChecksum(bytes, offset);
+  const uint8_t field[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16),
+                            static_cast<uint8_t>(sum >> 24)};
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at = {};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  DWORD written = 0;
+  const bool ok = SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) &&
+                  WriteFile(handle, field, sizeof(field), &written, nullptr) && written == sizeof(field) &&
+                  FlushFileBuffers(handle);
+  CloseHandle(handle);
+  return ok;
+}
+
 int Run(const brand_setup::StampOptions& options) {
   std::vector<uint8_t> iconBytes;
   std::string reason;
@@ -230,7 +255,7 @@ int Run(const brand_setup::StampOptions& options) {
                     ")\n");
     return kExitFailed;
   }
-  if (!Replace(partial, old, icons, brand_setup::VersionResource(options.texts)) ||
+  if (!Replace(partial, old, icons, brand_setup::VersionResource(options.texts)) || !StampChecksum(partial) ||
       !MoveFileExW(partial.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     DeleteFileW(partial.c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/brand_setup/icon_file.h"
+#include "tools/brand_setup/pe_checksum.h"
 #include "tools/brand_setup/stamp_options.h"
 #include "tools/brand_setup/version_block.h"
 
@@ -235,6 +236,32 @@ TEST(BrandSetupOptions, ACompleteLineAndEachRefusal) {
   EXPECT_NE(ParseStampOptions(badVersion).error.find("--version is no version"), std::string::npos);
   EXPECT_NE(ParseStampOptions({"--icon"}).error.find("needs a value"), std::string::npos);
   EXPECT_TRUE(ParseStampOptions({"--help"}).help);
+}
+
+// A header of the smallest form: "MZ", the PE header at 0x40, its checksum
+// at 0x40 + 88; the sum by hand: the words with carries folded, plus the
+// length.
+TEST(BrandSetupChecksum, WordsWithTheirCarriesFoldedPlusTheLength) {
+  std::vector<uint8_t> file(0x40 + 4 + 20 + 68 + 1, 0);
+  file[0] = 'M';
+  file[1] = 'Z';
+  file[0x3C] = 0x40;
+  file[0x40] = 'P';
+  file[0x41] = 'E';
+  size_t offset = 0;
+  ASSERT_TRUE(PeChecksumOffset(file, &offset));
+  EXPECT_EQ(offset, 0x40u + 88);
+  // Two words of 0xFFFF carry into each other; the field itself counts as
+  // nothing; the odd last byte is a word of its own.
+  file[0x60] = file[0x61] = file[0x62] = file[0x63] = 0xFF;
+  file[offset] = file[offset + 3] = 0x77;
+  file.back() = 0x05;
+  const uint32_t words = 0x5A4D + 0x0040 + 0x4550 + 0xFFFF + 0xFFFF + 0x0005;
+  uint32_t folded = words;
+  while (folded > 0xFFFF) folded = (folded & 0xFFFF) + (folded >> 16);
+  EXPECT_EQ(PeChecksum(file, offset), folded + file.size());
+  file[0x3C] = 0xF0;  // the header past the end
+  EXPECT_FALSE(PeChecksumOffset(file, &offset));
 }
 
 }  // namespace
