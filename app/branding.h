@@ -51,7 +51,17 @@ Branding FromIni(const setup_ini::SetupIni& ini, std::string_view language);
 // Reads setup.ini in `folder`, and the picture it names beside it, for a
 // language as FromIni chooses it. A missing setup.ini gives the built-in dialog and no problem;
 // anything refused is a problem and keeps the built-in text or picture.
-Branding Load(const FolderName& folder, std::string_view language);
+enum class Sections {
+  kShown,  // only the picture the language shows (the dialog)
+  kEvery,  // also each other section's Logo=, read and decoded as the
+           // dialog of its language would; a refusal names its line
+           // (devinfo --branding)
+};
+Branding Load(const FolderName& folder, std::string_view language, Sections check = Sections::kShown);
+
+// `text` as a control's text that shows it as written: each '&' doubled, so
+// that none is taken as the prefix of an underlined access key.
+std::string AsControlText(std::string_view text);
 
 }  // namespace branding
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/dialog_language.h"
+
 namespace {
 
 setup_ini::SetupIni Parse(const std::string& text) {
@@ -17,6 +19,35 @@ const char kTwoLanguages[] =
     "[Setup]\nTitle=Starfall Setup\nCredit1=Starfall\nLogo=starfall.bmp\n"
     "[Setup.de]\nTitle=Starfall Einrichtung\nLogo=starfall_de.bmp\n"
     "[Setup.ja]\nCredit2=\xE6\x98\x9F\n";
+
+// The value `key` has for a player of `language`, through the sections the
+// dialog reads for it.
+std::string Value(const setup_ini::SetupIni& ini, const char* key, const char* language) {
+  const std::string* value = ini.Find(key, SetupSectionOrder(language));
+  return value == nullptr ? "<none>" : *value;
+}
+
+TEST(BrandingSections, ALanguageSectionStandsBeforeSetupKeyByKeyAndRegionsFallBackToTheirLanguage) {
+  const setup_ini::SetupIni ini = Parse(
+      "[Setup]\nLanguage=DE\nTitle=Starfall Setup\nCredit1=Starfall\n"
+      "[Setup.de] ; German\nTitle=Starfall Einrichtung\n"
+      "[Setup.pt]\nTitle=Configuração\nCredit1=Starfall PT\n"
+      "[setup.PT_br]\nTitle=Configuração do Brasil\n"
+      "[Setup.ja]\nTitle=スターフォール設定\n");
+  EXPECT_TRUE(ini.Refusals().empty());
+  EXPECT_EQ(ini.Language(), "de");
+  EXPECT_EQ(Value(ini, "Title", "de"), "Starfall Einrichtung");
+  EXPECT_EQ(Value(ini, "Credit1", "de"), "Starfall");
+  EXPECT_EQ(Value(ini, "title", "pt-BR"), "Configuração do Brasil");
+  EXPECT_EQ(Value(ini, "Credit1", "pt-br"), "Starfall PT");
+  EXPECT_EQ(Value(ini, "Credit1", "pt-PT"), "Starfall PT");
+  EXPECT_EQ(Value(ini, "Title", "ja"), "スターフォール設定");
+  EXPECT_EQ(Value(ini, "Title", "fr"), "Starfall Setup");
+  EXPECT_EQ(Value(ini, "Title", ""), "Starfall Setup");
+  EXPECT_EQ(Value(ini, "Credit2", "de"), "<none>");
+  ASSERT_EQ(ini.Sections().size(), 5u);
+  EXPECT_EQ(ini.Sections()[3].language, "pt-BR");
+}
 
 TEST(Branding, ThePlayersLanguageChoosesEachKeyFallingBackToSetup) {
   struct Case {
@@ -63,6 +94,17 @@ TEST(Branding, RefusedLinesAreProblemsOfSetupIniWithTheirLines) {
   EXPECT_EQ(shown.problems[0].line, 2);
   EXPECT_EQ(shown.problems[1].line, 3);
   EXPECT_EQ(shown.problems[1].reason, "an unknown key Credit9");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Branding, ControlTextsShowEachAmpersandAsWritten) {
+  EXPECT_EQ(branding::AsControlText("music: Ana & the Echoes"), "music: Ana && the Echoes");
+  EXPECT_EQ(branding::AsControlText("&&&"), "&&&&&&");
+  EXPECT_EQ(branding::AsControlText("\xD0\x9D & \xE6\x98\x9F"), "\xD0\x9D && \xE6\x98\x9F");
+  EXPECT_EQ(branding::AsControlText(""), "");
 }
 
 }  // namespace

@@ -36,13 +36,14 @@ struct ControlText {
 };
 
 const ControlText kControlTexts[] = {
-    {IDC_DRIVER_GROUP, IDS_DRIVER_GROUP}, {IDC_MODE_GROUP, IDS_MODE_GROUP},
-    {IDC_SOUND_GROUP, IDS_SOUND_GROUP},   {IDC_OK, IDS_OK},
-    {IDC_CANCEL, IDS_CANCEL},             {IDC_ENABLE_SOUNDS, IDS_ENABLE_SOUNDS},
-};
+    {IDC_OK, IDS_OK}, {IDC_CANCEL, IDS_CANCEL}, {IDC_ENABLE_SOUNDS, IDS_ENABLE_SOUNDS}};
+// The group boxes, which have no identifier of their own.
+const ControlText kItemTexts[] = {
+    {ITEM_DRIVER_GROUP, IDS_DRIVER_GROUP}, {ITEM_MODE_GROUP, IDS_MODE_GROUP}, {ITEM_SOUND_GROUP, IDS_SOUND_GROUP}};
 
 HINSTANCE textInstance = nullptr;
 const DialogLanguage* chosenLanguage = &EnglishDialogLanguage();
+std::wstring messageCaption;
 
 // Text `text` of the chosen language into `buffer`; false for English and
 // for a text its block lacks.
@@ -87,7 +88,7 @@ void ChooseDialogTexts(HINSTANCE instance, std::string_view forcedTag) {
 
 const DialogLanguage& ChosenDialogLanguage() { return *chosenLanguage; }
 
-HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter) {
+HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter, bool unicodeTexts) {
   WCHAR face[kMaxTextUnits];
   WCHAR charset[kMaxTextUnits];
   HRSRC found = LoadText(IDS_FONT_FACE, face)
@@ -104,7 +105,22 @@ HWND CreateDialogInLanguage(int templateId, DLGPROC procedure, LPARAM parameter)
                                              nullptr, procedure, parameter);
     if (dialog != nullptr) return dialog;
   }
+#ifdef _WIN32
+  if (unicodeTexts) {
+    HWND dialog = CreateDialogParamW(textInstance, MAKEINTRESOURCEW(templateId), nullptr, procedure, parameter);
+    if (dialog != nullptr) return dialog;
+  }
+#else
+  // The host keeps every window's text in Unicode already.
+  (void)unicodeTexts;
+#endif
   return CreateDialogParamA(textInstance, MAKEINTRESOURCEA(templateId), nullptr, procedure, parameter);
+}
+
+HWND TemplateItem(HWND dialog, int place) {
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (int i = 0; i < place && child != nullptr; ++i) child = GetWindow(child, GW_HWNDNEXT);
+  return child;
 }
 
 void ShowDialogTexts(HWND dialog) {
@@ -114,7 +130,13 @@ void ShowDialogTexts(HWND dialog) {
   for (const ControlText& control : kControlTexts) {
     if (LoadText(control.text, text)) SetDlgItemTextW(dialog, control.control, text);
   }
+  for (const ControlText& item : kItemTexts) {
+    HWND window = TemplateItem(dialog, item.control);
+    if (window != nullptr && LoadText(item.text, text)) SetWindowTextW(window, text);
+  }
 }
+
+void SetMessageCaption(const std::wstring& caption) { messageCaption = caption; }
 
 void ShowInfoMessage(HWND dialog, UINT text, const WCHAR* firstPath, const WCHAR* secondPath) {
   WCHAR caption[kMaxTextUnits];
@@ -124,5 +146,5 @@ void ShowInfoMessage(HWND dialog, UINT text, const WCHAR* firstPath, const WCHAR
   std::wstring body(message);
   if (firstPath != nullptr) body.append(L"\n\n").append(firstPath);
   if (secondPath != nullptr) body.append(L"\n").append(secondPath);
-  MessageBoxW(dialog, body.c_str(), caption, MB_OK);
+  MessageBoxW(dialog, body.c_str(), messageCaption.empty() ? caption : messageCaption.c_str(), MB_OK);
 }

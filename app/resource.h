@@ -12,9 +12,19 @@
 #define IDC_CANCEL 1004
 #define IDC_SOUND_LIST 1005
 #define IDC_ENABLE_SOUNDS 1007
-#define IDC_DRIVER_GROUP 1008
-#define IDC_MODE_GROUP 1009
-#define IDC_SOUND_GROUP 1010
+
+// The controls the template gives no identifier of their own (-1, as every
+// control no code needs to address): the code finds the ones it retitles
+// by their place in the template, 0 for the first, which is also their
+// place among the dialog's child windows.
+#define ITEM_DRIVER_GROUP 1
+#define ITEM_MODE_GROUP 2
+#define ITEM_SOUND_GROUP 7
+// The credit lines from the top line down, which setup.ini can replace.
+#define ITEM_CREDIT1 11
+#define ITEM_CREDIT2 10
+#define ITEM_CREDIT3 9
+#define ITEM_CREDIT4 12
 
 // The dialog's texts in a language other than English, which the template
 // itself holds: each language has a string block of its own (16 strings),
@@ -48,11 +58,12 @@
 #define IDS_POLISH 80
 #define IDS_RUSSIAN 96
 #define IDS_JAPANESE 112
-// The credit lines from the top line down, which setup.ini can replace.
-#define IDC_CREDIT1 1011
-#define IDC_CREDIT2 1012
-#define IDC_CREDIT3 1013
-#define IDC_CREDIT4 1014
+#define IDS_CHINESE_SIMPLIFIED 128
+#define IDS_CHINESE_TRADITIONAL 144
+#define IDS_KOREAN 160
+#define IDS_PORTUGUESE_BRAZILIAN 176
+#define IDS_TURKISH 192
+#define IDS_UKRAINIAN 208
 
 #ifndef IDC_STATIC
 #define IDC_STATIC -1

@@ -8,11 +8,12 @@
 #include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
-#ifndef _WIN32
-#include "platform/dialog/windows_1252.h"
-#endif
 
 namespace {
+
+// Posted to the dialog when a driver was chosen: the list sets its field's
+// text only after it has told the dialog of the choice.
+constexpr UINT kShowDriverFromStart = WM_APP + 1;
 
 // Tells the player that the choice was not saved, naming where it was to go.
 void ShowWriteFailure(HWND dialog, const SetupWriteReport& report) {
@@ -110,6 +111,17 @@ void OnDriverChosen(HWND dialog) {
   }
 }
 
+// A driver's name reads from its start, where its adapter is named: the
+// field's caret (and so its view) goes to the first character, the whole
+// name still selected as the list selects it.
+void ShowDriverFromStart(HWND dialog) {
+  const LRESULT position = SendItem(dialog, IDC_DRIVER_LIST, CB_GETCURSEL);
+  if (position < 0) return;
+  const LRESULT length = SendItem(dialog, IDC_DRIVER_LIST, CB_GETLBTEXTLEN, static_cast<WPARAM>(position));
+  if (length < 0 || length > 0x7FFF) return;
+  SendItem(dialog, IDC_DRIVER_LIST, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(length), 0));
+}
+
 void OnModeChosen(HWND dialog) {
   const LRESULT position = SendItem(dialog, IDC_MODE_LIST, CB_GETCURSEL);
   selectedMode = (position >= 0 && position < listedModeCount) ? listedModeIndex[position] : -1;
@@ -132,6 +144,9 @@ void PreselectFromSetupFile(HWND dialog) {
     }
     SendItem(dialog, IDC_DRIVER_LIST, CB_SETCURSEL, static_cast<WPARAM>(position));
     OnDriverChosen(dialog);
+    // The dialog manager gives the list the focus once the dialog is made,
+    // which selects its field's text and so scrolls it to its end.
+    PostMessageA(dialog, kShowDriverFromStart, 0, 0);
     for (int listed = 0; listed < listedModeCount; ++listed) {
       const VideoMode& mode = modeRecords[listedModeIndex[listed]];
       if (listedModeIndex[listed] == saved.modeIndex && mode.width == saved.modeWidth &&
@@ -162,32 +177,41 @@ void PreselectFromSetupFile(HWND dialog) {
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }
 
-// A text of setup.ini (UTF-8) on the window: as Unicode on Windows; in the
-// Linux host, whose texts are ANSI as the program's own are, in
-// Windows-1252 with '?' for what it cannot show.
-void SetText(HWND window, const std::string& text) {
-#ifdef _WIN32
-  SetWindowTextW(window, NativeFromUtf8(text).c_str());
-#else
+branding::Branding shownBranding;
+
+// A text of setup.ini (UTF-8) as the window's, in Unicode whatever the
+// dialog's language.
+std::wstring WideText(const std::string& text) {
   std::u32string codePoints;
   setup_ini::DecodeUtf8(text, &codePoints);
-  std::string ansi;
-  for (char32_t codePoint : codePoints) ansi.push_back(dlghost::Windows1252Byte(codePoint));
-  SetWindowTextA(window, ansi.c_str());
-#endif
+  std::wstring wide;
+  for (char32_t codePoint : codePoints) {
+    if (sizeof(WCHAR) == 2 && codePoint > 0xFFFF) {
+      const char32_t above = codePoint - 0x10000;
+      wide.push_back(static_cast<WCHAR>(0xD800 + (above >> 10)));
+      wide.push_back(static_cast<WCHAR>(0xDC00 + (above & 0x3FF)));
+    } else {
+      wide.push_back(static_cast<WCHAR>(codePoint));
+    }
+  }
+  return wide;
 }
 
 // The game team's title, credit lines and logo from setup.ini beside the
 // program; whatever it does not give, or gives in a way that is refused,
-// stays the template's.
+// stays the template's. Its title captions the message boxes too.
 void ShowBranding(HWND dialog, HINSTANCE instance) {
-  FolderName folder;
-  const branding::Branding shown =
-      ProgramFolder(&folder) ? branding::Load(folder, ChosenDialogLanguage().tag) : branding::Branding();
-  if (shown.hasTitle) SetText(dialog, shown.title);
-  static const int kCredits[setup_ini::kCreditLines] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+  const branding::Branding& shown = shownBranding;
+  if (shown.hasTitle) {
+    SetWindowTextW(dialog, WideText(shown.title).c_str());
+    SetMessageCaption(WideText(shown.title));
+  }
+  static const int kCredits[setup_ini::kCreditLines] = {ITEM_CREDIT1, ITEM_CREDIT2, ITEM_CREDIT3, ITEM_CREDIT4};
   for (int i = 0; i < setup_ini::kCreditLines; ++i) {
-    if (shown.hasCredit[i]) SetText(GetDlgItem(dialog, kCredits[i]), shown.credits[i]);
+    HWND credit = TemplateItem(dialog, kCredits[i]);
+    if (shown.hasCredit[i] && credit != nullptr) {
+      SetWindowTextW(credit, WideText(branding::AsControlText(shown.credits[i])).c_str());
+    }
   }
   FitLogoToFrame(dialog, instance, shown.hasLogo ? &shown.logo : nullptr);
 }
@@ -233,6 +257,15 @@ void OnOk(HWND dialog) {
 
 }  // namespace
 
+bool LoadSetupBranding() {
+  FolderName folder;
+  shownBranding =
+      ProgramFolder(&folder) ? branding::Load(folder, ChosenDialogLanguage().tag) : branding::Branding();
+  bool texts = shownBranding.hasTitle;
+  for (bool credit : shownBranding.hasCredit) texts = texts || credit;
+  return texts;
+}
+
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
@@ -240,7 +273,10 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_DRIVER_LIST:
-          if (HIWORD(wParam) == CBN_SELCHANGE) OnDriverChosen(dialog);
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            OnDriverChosen(dialog);
+            PostMessageA(dialog, kShowDriverFromStart, 0, 0);
+          }
           break;
         case IDC_MODE_LIST:
           if (HIWORD(wParam) == CBN_SELCHANGE) OnModeChosen(dialog);
@@ -257,6 +293,9 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         default:
           break;
       }
+      return TRUE;
+    case kShowDriverFromStart:
+      ShowDriverFromStart(dialog);
       return TRUE;
     case WM_CLOSE:
       D3DXUninitialize();

@@ -29,7 +29,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                    int showCommand) {
   ReadSetupFile();
   ChooseDialogTexts(instance, ForcedLanguage());
-  HWND dialog = CreateDialogInLanguage(IDD_SETUP, SetupDialogProc, reinterpret_cast<LPARAM>(instance));
+  const bool teamTexts = LoadSetupBranding();
+  HWND dialog =
+      CreateDialogInLanguage(IDD_SETUP, SetupDialogProc, reinterpret_cast<LPARAM>(instance), teamTexts);
   // Without its window nothing could ever end the loop below.
   if (dialog == nullptr) return 1;
   ShowWindow(dialog, showCommand);

@@ -488,13 +488,16 @@ std::vector<LanguageRow> LanguageRows() {
 }
 
 // The caption, the texts of the dialog's own controls (not the credit lines,
-// which are the game team's) and the message boxes.
+// which are the game team's: the labels without an identifier after the
+// three group boxes) and the message boxes.
 std::string OwnTexts(const std::string& output) {
-  static const std::regex kOwn("^(caption|1003|1004|1007|1008|1009|1010)\t.*|^MessageBox .*");
+  static const std::regex kOwn("^(caption|1003|1004|1007)\t.*|^MessageBox .*");
   std::istringstream in(output);
   std::string kept;
+  int groups = 0;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_match(line, kOwn)) kept += line + "\n";
+    const bool group = line.rfind("-1\t", 0) == 0 && ++groups <= 3;
+    if (group || std::regex_match(line, kOwn)) kept += line + "\n";
   }
   return kept;
 }
@@ -520,9 +523,9 @@ TEST_F(SetupScenario, TheDialogSpeaksThePlayersLanguage) {
     std::filesystem::remove(dir_ + "/setup.cfg");
     const Result shown = RunSetup(Machine("setup_three_adapters.json"), "texts\nlabels\nclick ok\n");
     EXPECT_EQ(shown.exitCode, 0) << shown.errors;
-    EXPECT_EQ(OwnTexts(shown.output), "caption\t" + row.caption + "\n1008\t" + row.driver + "\n1009\t" +
+    EXPECT_EQ(OwnTexts(shown.output), "caption\t" + row.caption + "\n-1\t" + row.driver + "\n-1\t" +
                                           row.mode + "\n1003\t" + row.ok + "\n1004\t" + row.cancel +
-                                          "\n1010\t" + row.sound + "\n1007\t" + row.enable +
+                                          "\n-1\t" + row.sound + "\n1007\t" + row.enable +
                                           "\nMessageBox \"" + row.info + "\": " + row.notAll + "\n");
     const Result chosen = RunSetup(Machine("setup_three_adapters.json"), kKeyboardChoice);
     EXPECT_EQ(chosen.exitCode, 0) << chosen.errors;

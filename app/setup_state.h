@@ -58,6 +58,12 @@ extern SetupFileContents parsedSetup;
 // instance, where its resources are.
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Reads the game team's setup.ini (and the logo it names) beside the
+// program for the language the dialog speaks, before the dialog is made;
+// true when it gives a text of its own, which the dialog must then take in
+// Unicode. The dialog shows it at WM_INITDIALOG.
+bool LoadSetupBranding();
+
 namespace bmp {
 struct Image;
 }

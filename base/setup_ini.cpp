@@ -1,6 +1,10 @@
 #include "base/setup_ini.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "platform/language_tag.h"
 
 #include "base/mode_table.h"
 
@@ -14,7 +18,6 @@ constexpr const char* kKnownKeys[] = {kTitle, kCredit1, kCredit2, kCredit3, kCre
 constexpr size_t kMaxQuotedKey = 32;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -31,13 +34,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool AllOf(std::string_view text, bool (*test)(char)) {
-  for (char c : text) {
-    if (!test(c)) return false;
-  }
-  return true;
 }
 
 // Decodes one UTF-8 sequence at text[*at], moving *at past it. False for an
@@ -75,6 +71,15 @@ bool NextCodePoint(std::string_view text, size_t* at, uint32_t* codePoint) {
 
 bool IsControl(uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+// A character no font of the dialog draws: one for private use, whose
+// glyph is whatever a font puts there; a noncharacter; or one past the
+// Basic Multilingual Plane, which the dialog fonts of the systems the game
+// runs on lack (an emoji shows as a box).
+bool CannotBeShown(uint32_t codePoint) {
+  return (codePoint >= 0xE000 && codePoint <= 0xF8FF) || (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) ||
+         (codePoint & 0xFFFE) == 0xFFFE || codePoint > 0xFFFF;
 }
 
 // The first name of a Windows device, as the platform matches it: the part
@@ -264,6 +269,13 @@ bool IsAcceptableText(std::string_view text, size_t limit, const char** reason) 
       *reason = "a control character (a tab, a stray carriage return, ...)";
       return false;
     }
+    if (CannotBeShown(codePoint)) {
+      static thread_local char unshown[80];
+      std::snprintf(unshown, sizeof(unshown), "a character the dialog cannot show (U+%04X)",
+                    static_cast<unsigned>(codePoint));
+      *reason = unshown;
+      return false;
+    }
     ++characters;
   }
   if (characters > limit) {
@@ -303,26 +315,9 @@ bool IsPlainFileName(std::string_view name, const char** reason) {
 }
 
 bool NormaliseLanguageTag(std::string_view text, std::string* tag) {
-  const size_t separator = text.find_first_of("-_");
-  const std::string_view language = text.substr(0, separator);
-  if (language.size() < 2 || language.size() > 3 || !AllOf(language, IsLetter)) return false;
-  std::string result;
-  for (char c : language) result.push_back(Lower(c));
-  if (separator != std::string_view::npos) {
-    const std::string_view sub = text.substr(separator + 1);
-    result.push_back('-');
-    if (sub.size() == 2 && AllOf(sub, IsLetter)) {
-      for (char c : sub) result.push_back(Upper(c));
-    } else if (sub.size() == 3 && AllOf(sub, IsDigit)) {
-      result.append(sub);
-    } else if (sub.size() == 4 && AllOf(sub, IsLetter)) {
-      result.push_back(Upper(sub[0]));
-      for (char c : sub.substr(1)) result.push_back(Lower(c));
-    } else {
-      return false;
-    }
-  }
-  *tag = result;
+  std::string usual = UsualLanguageTag(text);
+  if (usual.empty()) return false;
+  *tag = std::move(usual);
   return true;
 }
 
@@ -360,16 +355,8 @@ const Section* SetupIni::FindSection(std::string_view language) const {
   return nullptr;
 }
 
-const std::string* SetupIni::Find(std::string_view key, std::string_view language) const {
-  std::string tag;
-  std::vector<std::string> order;
-  if (!language.empty() && NormaliseLanguageTag(language, &tag)) {
-    order.push_back(tag);
-    const size_t separator = tag.find('-');
-    if (separator != std::string::npos) order.push_back(tag.substr(0, separator));
-  }
-  order.emplace_back();
-  for (const std::string& name : order) {
+const std::string* SetupIni::Find(std::string_view key, const std::vector<std::string>& sections) const {
+  for (const std::string& name : sections) {
     const Section* section = FindSection(name);
     if (section == nullptr) continue;
     for (const Entry& entry : section->entries) {

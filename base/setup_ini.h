@@ -14,17 +14,19 @@
 //   - A line whose first character other than a space or tab is ';' is a
 //     comment; so is an empty line. A ';' later in a line is text.
 //   - "[Setup]" and "[Setup.TAG]" open a section (names without regard to
-//     case; a comment may follow the ']'). TAG is a language: two or three letters, optionally '-' (or
-//     '_') and a region of two letters or three digits, or a script of four
-//     letters: de, ja, pt-BR, es-419, zh-Hant. It is kept in its usual case
-//     (pt-BR), so "[Setup.PT-br]" is the same section.
+//     case; a comment may follow the ']'). TAG is a language: two or three
+//     letters, optionally a script of four letters and a region of two
+//     letters or three digits, each after '-' (or '_'): de, ja, pt-BR,
+//     es-419, zh-Hant, zh-Hant-TW. It is kept in its usual case (pt-BR), so
+//     "[Setup.PT-br]" is the same section.
 //   - "Key=Value" inside a section; spaces and tabs around both are dropped,
 //     and a value in double quotes keeps the spaces inside them. Keys are
 //     named without regard to case.
 //   - A key's first line counts; a repeated key is refused, and so is a
 //     repeated section, whole, with its lines.
 //   - Texts are at most kMaxTextCharacters characters (Unicode code points),
-//     of valid UTF-8 without control characters.
+//     of valid UTF-8 without control characters, and without a character
+//     no dialog font draws (private use, a noncharacter, one past U+FFFF).
 #ifndef BASE_SETUP_INI_H_
 #define BASE_SETUP_INI_H_
 
@@ -88,12 +90,12 @@ class SetupIni {
   // succeeds: what it refused is in Refusals(), what it kept in Sections().
   static SetupIni Parse(const char* begin, const char* end);
 
-  // The value that `key` has for `language` (a tag, or empty for none):
-  // [Setup.LANGUAGE] first, then for a tag with a region or script the
-  // section of its language alone (pt-BR falls back to pt), then [Setup].
-  // Null when none of them has the key: the dialog's built-in text applies.
-  // The pointer lives as long as this object.
-  const std::string* Find(std::string_view key, std::string_view language) const;
+  // The value that `key` has in the first of `sections` (their tags, "" for
+  // [Setup]) that holds it; the dialog's languages decide the order
+  // (SetupSectionOrder in app/dialog_language.h), which this file knows
+  // nothing of. Null when none has the key: the dialog's built-in text
+  // applies. The pointer lives as long as this object.
+  const std::string* Find(std::string_view key, const std::vector<std::string>& sections) const;
 
   // [Setup]'s Language= value as a tag in its usual case; empty when none.
   const std::string& Language() const { return language_; }
@@ -123,8 +125,9 @@ bool IsPlainFileName(std::string_view name, const char** reason);
 // no valid UTF-8.
 bool DecodeUtf8(std::string_view text, std::u32string* codePoints);
 
-// Whether `text` is valid UTF-8 with no control characters and at most
-// `limit` characters; false with a short reason.
+// Whether `text` is valid UTF-8 with no control characters, no character
+// the dialog cannot show and at most `limit` characters; false with a
+// short reason, which stays valid until the thread's next call.
 bool IsAcceptableText(std::string_view text, size_t limit, const char** reason);
 
 }  // namespace setup_ini

@@ -13,8 +13,10 @@ using setup_ini::SetupIni;
 
 SetupIni Parse(const std::string& text) { return SetupIni::Parse(text.data(), text.data() + text.size()); }
 
-std::string Value(const SetupIni& ini, const char* key, const char* language = "") {
-  const std::string* value = ini.Find(key, language);
+// The value `key` has in the sections `sections`, in turn ([Setup] alone
+// unless told).
+std::string Value(const SetupIni& ini, const char* key, const std::vector<std::string>& sections = {""}) {
+  const std::string* value = ini.Find(key, sections);
   return value == nullptr ? "<none>" : *value;
 }
 
@@ -59,28 +61,6 @@ TEST(SetupIni, AnEmptyOrCommentOnlyFileSetsAndRefusesNothing) {
     EXPECT_TRUE(ini.Sections().empty());
     EXPECT_EQ(Value(ini, "Title"), "<none>");
   }
-}
-
-TEST(SetupIni, ALanguageSectionStandsBeforeSetupKeyByKeyAndRegionsFallBackToTheirLanguage) {
-  const SetupIni ini = Parse(
-      "[Setup]\nLanguage=DE\nTitle=Starfall Setup\nCredit1=Starfall\n"
-      "[Setup.de] ; German\nTitle=Starfall Einrichtung\n"
-      "[Setup.pt]\nTitle=Configuração\nCredit1=Starfall PT\n"
-      "[setup.PT_br]\nTitle=Configuração do Brasil\n"
-      "[Setup.ja]\nTitle=スターフォール設定\n");
-  EXPECT_TRUE(ini.Refusals().empty());
-  EXPECT_EQ(ini.Language(), "de");
-  EXPECT_EQ(Value(ini, "Title", "de"), "Starfall Einrichtung");
-  EXPECT_EQ(Value(ini, "Credit1", "de"), "Starfall");
-  EXPECT_EQ(Value(ini, "title", "pt-BR"), "Configuração do Brasil");
-  EXPECT_EQ(Value(ini, "Credit1", "pt-br"), "Starfall PT");
-  EXPECT_EQ(Value(ini, "Credit1", "pt-PT"), "Starfall PT");
-  EXPECT_EQ(Value(ini, "Title", "ja"), "スターフォール設定");
-  EXPECT_EQ(Value(ini, "Title", "fr"), "Starfall Setup");
-  EXPECT_EQ(Value(ini, "Title", ""), "Starfall Setup");
-  EXPECT_EQ(Value(ini, "Credit2", "de"), "<none>");
-  ASSERT_EQ(ini.Sections().size(), 5u);
-  EXPECT_EQ(ini.Sections()[3].language, "pt-BR");
 }
 
 TEST(SetupIni, LanguageTagsTakeTheirUsualCase) {
@@ -131,6 +111,9 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
       {"tab inside", "Credit1=a\tb", "control character"},
       {"stray CR", "Credit1=a\rb", "control character"},
       {"C1 control", "Credit1=a\xC2\x85", "control character"},
+      {"private use", "Credit1=a\xEE\x80\x80", "cannot show (U+E000)"},
+      {"noncharacter", "Credit1=\xEF\xBF\xBF", "cannot show (U+FFFF)"},
+      {"past the BMP", "Credit1=\xF0\x9F\x98\x80", "cannot show (U+1F600)"},
       {"Language in a language section", "[Setup.de]\nLanguage=de", "belongs in [Setup]", 5},
       {"bad Language", "Language=german", "Language is no tag"},
       {"unknown section", "[Options]\nTitle=skipped", "unknown section"},
@@ -149,7 +132,7 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
         << c.what << ": " << ini.Refusals()[0].reason;
     EXPECT_EQ(Value(ini, "Title"), "Kept") << c.what;
     EXPECT_EQ(Value(ini, "Credit2"), "second") << c.what;
-    EXPECT_EQ(Value(ini, "Credit3", "fr"), "troisième") << c.what;
+    EXPECT_EQ(Value(ini, "Credit3", {"fr", ""}), "troisième") << c.what;
     EXPECT_EQ(Value(ini, "Credit1"), "<none>") << c.what;
   }
   const SetupIni longestKept = Parse("[Setup]\nCredit1=" + longest + "\n");
@@ -162,31 +145,36 @@ TEST(SetupIni, RefusesBadLinesOneByOneAndKeepsTheRest) {
 }
 
 // The smallest code point of three and of four bytes, four-byte characters,
-// the largest code point, and values that are only quotes.
+// the largest code point, and values that are only quotes. A four-byte
+// character decodes to its own code point, which no dialog font draws, so
+// it is refused by that name rather than taken for broken UTF-8.
 TEST(SetupIni, TakesEveryLengthOfUtf8AndQuotesAroundNothing) {
   const struct {
     const char* what;
     std::string value;
-    std::string kept;
+    std::string kept;        // when accepted
+    const char* refusedAs;   // the code point the refusal names, else null
   } cases[] = {
-      {"smallest of three bytes (U+0800)", "\xE0\xA0\x80", "\xE0\xA0\x80"},
-      {"smallest of four bytes (U+10000)", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
-      {"four-byte characters", "Star \xF0\x9F\x9A\x80\xF0\x9F\x8C\x9F", "Star \xF0\x9F\x9A\x80\xF0\x9F\x8C\x9F"},
-      {"the largest (U+10FFFF)", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
-      {"two quotes", "\"\"", ""},
-      {"one quote", "\"", "\""},
+      {"smallest of three bytes (U+0800)", "\xE0\xA0\x80", "\xE0\xA0\x80", nullptr},
+      {"smallest of four bytes (U+10000)", "\xF0\x90\x80\x80", "", "(U+10000)"},
+      {"four-byte characters", "Star \xF0\x9F\x9A\x80\xF0\x9F\x8C\x9F", "", "(U+1F680)"},
+      {"the largest (U+10FFFF)", "\xF4\x8F\xBF\xBF", "", "(U+10FFFF)"},
+      {"two quotes", "\"\"", "", nullptr},
+      {"one quote", "\"", "\"", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const SetupIni ini = Parse("[Setup]\nTitle=" + c.value + "\n");
-    EXPECT_TRUE(ini.Refusals().empty()) << ini.Refusals()[0].reason;
-    EXPECT_EQ(Value(ini, "Title"), c.kept);
+    if (c.refusedAs == nullptr) {
+      EXPECT_TRUE(ini.Refusals().empty()) << ini.Refusals()[0].reason;
+      EXPECT_EQ(Value(ini, "Title"), c.kept);
+    } else {
+      ASSERT_EQ(ini.Refusals().size(), 1u);
+      EXPECT_NE(ini.Refusals()[0].reason.find("cannot show"), std::string::npos) << ini.Refusals()[0].reason;
+      EXPECT_NE(ini.Refusals()[0].reason.find(c.refusedAs), std::string::npos) << ini.Refusals()[0].reason;
+      EXPECT_EQ(Value(ini, "Title"), "<none>");
+    }
   }
-  // 255 four-byte characters are within the limit, one more is not.
-  std::string stars;
-  for (int i = 0; i < 255; ++i) stars += "\xF0\x9F\x8C\x9F";
-  EXPECT_TRUE(Parse("[Setup]\nTitle=" + stars).Refusals().empty());
-  EXPECT_EQ(Parse("[Setup]\nTitle=" + stars + "\xF0\x9F\x8C\x9F").Refusals().size(), 1u);
 }
 
 // A sequence that the end of the text cuts is refused, whatever the bytes
@@ -249,7 +237,7 @@ TEST(SetupIni, TheLogoIsAFileBesideTheIniAndNothingElse) {
     const char* reason = "";
     EXPECT_EQ(setup_ini::IsPlainFileName(c.name, &reason), c.accepted) << c.name << ": " << reason;
     const SetupIni ini = Parse(std::string("[Setup]\nLogo=") + c.name + "\n");
-    EXPECT_EQ(ini.Find("Logo", "") != nullptr, c.accepted) << c.name;
+    EXPECT_EQ(ini.Find("Logo", {""}) != nullptr, c.accepted) << c.name;
     EXPECT_EQ(ini.Refusals().size(), c.accepted ? 0u : 1u) << c.name;
   }
 }

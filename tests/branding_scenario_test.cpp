@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/command_run.h"
 #include "tests/support/scratch_folder.h"
@@ -37,14 +38,14 @@ const char kBrandedIni[] =
     "Logo=starfall.bmp\r\n";
 
 // The texts script command's lines: the template's order, so the credit
-// lines come third, second, first and fourth; in Windows-1252, the host's
-// code page, which has no Japanese.
+// lines come third, second, first and fourth; in Unicode whatever the
+// dialog's language, Japanese included.
 const char kBrandedTexts[] =
     "caption\tStarfall Setup\n"
     "text\twith thanks to our testers\n"
-    "text\tNebula\x92s Works\n"
+    "text\tNebula\xE2\x80\x99s Works\n"
     "text\tStarfall\n"
-    "text\t???\n";
+    "text\t\xE6\x98\x9F\xE3\x81\xAE\xE5\xA4\x9C\n";
 
 // A 2 x 1 picture of 24 bits: file header, info header, one row padded.
 std::string Picture(int width = 2) {
@@ -216,27 +217,27 @@ TEST_F(BrandingScenario, LanguageAndLanguageSectionsTakeEffect) {
     const char* name;
     const char* locale;
     const char* ini;
-    const char* texts;  // caption, the driver group's title, the top credit line
+    const char* texts;  // caption, the top credit line, the driver group's title (the first without an identifier)
   };
   const Case cases[] = {
       {"forced German for an English player", "C.UTF-8", "[Setup]\nLanguage=de\n",
-       "caption\tSetup\n1008\tGrafiktreiber\n1011\tGame Setup\n"},
+       "caption\tSetup\ncredit1\tGame Setup\n-1\tGrafiktreiber\n"},
       {"forced Japanese for a Russian player", "ru_RU.UTF-8", "[Setup]\nLanguage=JA\n",
-       "caption\t\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97\n"
-       "1008\t\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4 "
-       "\xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x90\xE3\x83\xBC\n1011\tGame Setup\n"},
+       "caption\t\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97\ncredit1\tGame Setup\n"
+       "-1\t\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4 "
+       "\xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x90\xE3\x83\xBC\n"},
       {"the player's language section before [Setup]", "de_DE.UTF-8",
        "[Setup]\nTitle=Starfall Setup\nCredit1=Starfall\n[Setup.de]\nTitle=Sternenfall einrichten\n"
        "[Setup.fr]\nCredit1=Nuit\n",
-       "caption\tSternenfall einrichten\n1008\tGrafiktreiber\n1011\tStarfall\n"},
+       "caption\tSternenfall einrichten\ncredit1\tStarfall\n-1\tGrafiktreiber\n"},
       {"the forced language's section", "fr_FR.UTF-8",
        "[Setup]\nLanguage=de-AT\nTitle=Starfall Setup\n[Setup.de]\nCredit1=Sternenfall\n"
        "[Setup.fr]\nCredit1=Nuit\n",
-       "caption\tStarfall Setup\n1008\tGrafiktreiber\n1011\tSternenfall\n"},
+       "caption\tStarfall Setup\ncredit1\tSternenfall\n-1\tGrafiktreiber\n"},
       {"a forced language the dialog lacks", "de_DE.UTF-8", "[Setup]\nLanguage=nl\n[Setup.nl]\nTitle=Instellingen\n",
-       "caption\tInstellingen\n1008\tDisplay Driver\n1011\tGame Setup\n"},
+       "caption\tInstellingen\ncredit1\tGame Setup\n-1\tDisplay Driver\n"},
       {"a player's language the dialog lacks", "nl_NL.UTF-8", "[Setup.nl]\nTitle=Instellingen\n",
-       "caption\tSetup\n1008\tDisplay Driver\n1011\tGame Setup\n"},
+       "caption\tSetup\ncredit1\tGame Setup\n-1\tDisplay Driver\n"},
   };
   const fs::path script = scratch_ / "script.txt";
   ASSERT_TRUE(test_support::WriteFileText(script, "texts\nlabels\n"));
@@ -247,17 +248,91 @@ TEST_F(BrandingScenario, LanguageAndLanguageSectionsTakeEffect) {
                                 (scratch_ / "windows").string() + "' --script '" + script.string() + "' 2>&1");
     EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
     std::string kept;
+    bool groupSeen = false;
+    int texts = 0;
     size_t at = 0;
     while (at < run.output.size()) {
       const size_t end = run.output.find('\n', at);
       const std::string line = run.output.substr(at, end - at);
-      if (line.rfind("caption\t", 0) == 0 || line.rfind("1008\t", 0) == 0 || line.rfind("1011\t", 0) == 0) {
+      if (line.rfind("caption\t", 0) == 0) kept += line + "\n";
+      if (line.rfind("-1\t", 0) == 0 && !groupSeen) {
+        groupSeen = true;
         kept += line + "\n";
       }
+      // The top credit line is the template's third text.
+      if (line.rfind("text\t", 0) == 0 && ++texts == 3) kept += "credit1" + line.substr(4) + "\n";
       at = end == std::string::npos ? run.output.size() : end + 1;
     }
     EXPECT_EQ(kept, c.texts) << c.name;
   }
+}
+
+// A Cyrillic title and an '&' in a credit line, in English and in German:
+// the window holds the texts in Unicode, the '&' doubled so that the line
+// shows it (the host draws "&&" as "&"), and the title captions the
+// message box, whose text stays the dialog's own.
+TEST_F(BrandingScenario, TeamTextsShowAsWrittenInAnyLanguageAndCaptionTheMessages) {
+  const std::string title = "\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB0 Starfall";
+  Write("setup.ini", "[Setup]\nTitle=" + title + "\nCredit2=music: Ana & the Echoes\n");
+  const fs::path script = scratch_ / "script.txt";
+  ASSERT_TRUE(test_support::WriteFileText(script, "texts\nclick ok\n"));
+  const struct {
+    const char* locale;
+    const char* message;
+  } cases[] = {{"C.UTF-8", "Not all target selected!"}, {"de_DE.UTF-8", "Es ist nicht alles ausgew\xC3\xA4hlt."}};
+  for (const auto& c : cases) {
+    const Outcome run = Command("cd '" + game_.string() + "' && exec env -u LC_ALL -u LC_MESSAGES LANG=" +
+                                c.locale + " ./setup --machine '" MACHINES_DIR "/setup_three_adapters.json' --windows-dir '" +
+                                (scratch_ / "windows").string() + "' --script '" + script.string() + "' 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << c.locale << ": " << run.output;
+    EXPECT_EQ(run.output, "caption\t" + title +
+                              "\ntext\twith thanks to all testers\ntext\tmusic: Ana && the Echoes\ntext\tGame Setup\n"
+                              "text\tfree to ship with the game\nMessageBox \"" + title + "\": " + c.message + "\n")
+        << c.locale;
+  }
+}
+
+// devinfo --branding reads every section, whichever language it prints: a
+// bad Logo= of another language's section is refused with its line; and it
+// prints what the dialog shows for --language TAG, or for the user's
+// language as the dialog chooses it, the built-in title in that language.
+TEST_F(BrandingScenario, DevinfoChecksEverySectionAndPrintsTheLanguageAsked) {
+  Write("setup.ini", "[Setup]\nCredit2=music: Ana & the Echoes\n[Setup.de]\nTitle=Sternenfall\n"
+                     "[Setup.ja]\nLogo=ja.bmp\n");
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"English", "--branding --language en '" + game_.string() + "'",
+       {"  title:    \"Setup\" (built in)\n", "  credit 2: \"music: Ana & the Echoes\"\n",
+        "  language: en, for a player of en\n", "  setup.ini:6: Logo ja.bmp: no such file beside setup.ini\n"}},
+      {"German by tag", "--branding --language de-AT '" + game_.string() + "'",
+       {"  title:    \"Sternenfall\"\n", "  language: de, for a player of de-AT\n",
+        "  setup.ini:6: Logo ja.bmp: no such file beside setup.ini\n"}},
+      {"French, the built-in title", "--branding --language fr '" + game_.string() + "'",
+       {"  title:    \"Configuration\" (built in)\n"}},
+      {"Traditional Chinese by region", "--branding --language zh-tw '" + game_.string() + "'",
+       {"  language: zh-Hant, for a player of zh-TW\n"}},
+      {"Japanese, whose logo it is", "--branding --language ja '" + game_.string() + "'",
+       {"  logo:     the built-in logo\n", "  ja.bmp: no such file beside setup.ini\n"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Command(kEnglish + "'" DEVINFO_PROGRAM "' " + c.command + " 2>&1");
+    EXPECT_EQ(run.exitCode, 3) << c.what << ": " << run.output;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(run.output.find(line), std::string::npos) << c.what << ": " << line << " in:\n" << run.output;
+    }
+  }
+  // Without --language, the user's, as the dialog takes it from the locale.
+  const Outcome german = Command("cd '" + game_.string() + "' && exec env -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 '"
+                                 DEVINFO_PROGRAM "' --branding 2>&1");
+  EXPECT_NE(german.output.find("  title:    \"Sternenfall\"\n"), std::string::npos) << german.output;
+  EXPECT_NE(german.output.find("  language: de, the user's as the dialog chooses it\n"), std::string::npos)
+      << german.output;
+  const Outcome bad = Command("exec '" DEVINFO_PROGRAM "' --branding --language german 2>&1");
+  EXPECT_EQ(bad.exitCode, 2) << bad.output;
+  EXPECT_NE(bad.output.find("--language takes a tag"), std::string::npos) << bad.output;
 }
 
 // The release's example is one a team can copy as it is.

@@ -115,6 +115,8 @@ LRESULT ComboBox::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
       return CB_OKAY;
     case CB_GETCOUNT:
       return static_cast<LRESULT>(items_.size());
+    case CB_SETEDITSEL:
+      return (style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST ? CB_ERR : TRUE;
     case CB_GETLBTEXTLEN:
       return Valid(wParam) ? static_cast<LRESULT>(items_[wParam].text.size()) : CB_ERR;
     case CB_GETLBTEXT: {

@@ -216,9 +216,10 @@ class TerminalScreen {
     const Rect rect = layout_.Place(control);
     const int width = rect.right - rect.left + 1;
     const attr_t focus = focused ? A_REVERSE : A_NORMAL;
+    const std::string text = WithoutAccessKeyMarks(control.text);
     if (IsGroupBox(control)) {
       Box(rect);
-      Put(rect.top, rect.left + 2, " " + control.text + " ", width - 4);
+      Put(rect.top, rect.left + 2, " " + text + " ", width - 4);
     } else if (control.kind == WindowKind::kComboBox) {
       const ComboBox& list = static_cast<const ComboBox&>(control);
       const std::string chosen =
@@ -229,21 +230,21 @@ class TerminalScreen {
     } else if (IsCheckBox(control)) {
       const bool ticked = static_cast<const Button&>(control).check() == BST_CHECKED;
       Put(rect.top, rect.left, ticked ? "[x]" : "[ ]", 3, A_BOLD);
-      Put(rect.top, rect.left + 4, control.text, width - 4, focus);
+      Put(rect.top, rect.left + 4, text, width - 4, focus);
     } else if (control.kind == WindowKind::kButton) {
       Fill(rect.top, rect.left, rect.right, focus);
       Put(rect.top, rect.left, "[", 1, focus | A_BOLD);
       Put(rect.top, rect.right, "]", 1, focus | A_BOLD);
-      const int textWidth = std::min(static_cast<int>(control.text.size()), width - 2);
-      Put(rect.top, rect.left + (width - textWidth) / 2, control.text, textWidth, focus | A_BOLD);
+      const int textWidth = std::min(static_cast<int>(text.size()), width - 2);
+      Put(rect.top, rect.left + (width - textWidth) / 2, text, textWidth, focus | A_BOLD);
     } else if (IsPicture(control)) {
       DrawPicture(control, rect);
     } else if (control.kind == WindowKind::kStatic) {
-      const int textWidth = std::min(static_cast<int>(control.text.size()), width);
+      const int textWidth = std::min(static_cast<int>(text.size()), width);
       int left = rect.left;
       if ((control.style & SS_TYPEMASK) == SS_CENTER) left += (width - textWidth) / 2;
       if ((control.style & SS_TYPEMASK) == SS_RIGHT) left += width - textWidth;
-      Put(rect.top, left, control.text, textWidth);
+      Put(rect.top, left, text, textWidth);
     }
   }
 

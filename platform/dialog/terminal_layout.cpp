@@ -11,6 +11,19 @@ constexpr int kMinClientColumns = 40;
 
 }  // namespace
 
+std::string WithoutAccessKeyMarks(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      shown.push_back(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == '&') {
+      shown.push_back('&');
+      ++i;
+    }
+  }
+  return shown;
+}
+
 std::vector<std::string> Wrap(const std::string& text, size_t width) {
   std::vector<std::string> lines;
   std::string line;

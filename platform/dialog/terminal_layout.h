@@ -28,6 +28,10 @@ struct Rect {
 // collapse to one. Empty text is one empty line.
 std::vector<std::string> Wrap(const std::string& text, size_t width);
 
+// A button's or a text's `text` as the control shows it: "&&" is one '&',
+// and a lone '&' marks the access key that follows it, shown without it.
+std::string WithoutAccessKeyMarks(const std::string& text);
+
 // The kinds of control the layout and the drawing tell apart.
 bool IsGroupBox(const Window& window);
 bool IsPicture(const Window& window);

@@ -71,6 +71,14 @@ class DialogFixture : public ::testing::Test {
   Button button;
 };
 
+TEST(TerminalLayout, AccessKeyMarksAreNotShownAndADoubledOneIsAnAmpersand) {
+  EXPECT_EQ(WithoutAccessKeyMarks("Ana && the Echoes"), "Ana & the Echoes");
+  EXPECT_EQ(WithoutAccessKeyMarks("Ana & the Echoes"), "Ana  the Echoes");
+  EXPECT_EQ(WithoutAccessKeyMarks("&OK"), "OK");
+  EXPECT_EQ(WithoutAccessKeyMarks("&&&x&"), "&x");
+  EXPECT_EQ(WithoutAccessKeyMarks(""), "");
+}
+
 TEST_F(DialogFixture, FitsCentredOrSaysWhatWouldFit) {
   const Rect none;
   const struct {

@@ -11,6 +11,7 @@
 // Word packing of message parameters.
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
+#define MAKELPARAM(l, h) static_cast<LPARAM>(MAKEWPARAM(l, h))
 #define MAKEWPARAM(l, h)                                      \
   static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(l)) | \
                       (static_cast<DWORD>(static_cast<WORD>(h)) << 16))
@@ -67,6 +68,10 @@
 #define CBS_DROPDOWNLIST 0x0003
 #define CBS_SORT 0x0100
 
+// The field's selection (the host's field shows its text from the first
+// character whatever the selection, as the platform's does once the
+// selection starts there).
+#define CB_SETEDITSEL 0x0142
 #define CB_ADDSTRING 0x0143
 #define CB_GETCOUNT 0x0146
 #define CB_GETCURSEL 0x0147

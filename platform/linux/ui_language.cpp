@@ -4,21 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/language_tag.h"
+
 namespace {
-
-struct LocaleLanguage {
-  const char* code;  // ISO 639-1, as a locale name begins
-  WORD primary;
-};
-
-const LocaleLanguage kLanguages[] = {
-    {"zh", LANG_CHINESE},  {"cs", LANG_CZECH},   {"da", LANG_DANISH},    {"de", LANG_GERMAN},
-    {"el", LANG_GREEK},    {"en", LANG_ENGLISH}, {"es", LANG_SPANISH},   {"fi", LANG_FINNISH},
-    {"fr", LANG_FRENCH},   {"hu", LANG_HUNGARIAN}, {"it", LANG_ITALIAN}, {"ja", LANG_JAPANESE},
-    {"ko", LANG_KOREAN},   {"nl", LANG_DUTCH},   {"nb", LANG_NORWEGIAN}, {"pl", LANG_POLISH},
-    {"pt", LANG_PORTUGUESE}, {"ru", LANG_RUSSIAN}, {"sv", LANG_SWEDISH}, {"tr", LANG_TURKISH},
-    {"uk", LANG_UKRAINIAN},
-};
 
 const char* LocaleName() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -36,12 +24,5 @@ LANGID WINAPI GetUserDefaultUILanguage() {
       std::strcmp(name, "POSIX") == 0) {
     return MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT);
   }
-  // The language is the name's first part, before '_', '.' or '@'.
-  const size_t length = std::strcspn(name, "_.@");
-  for (const LocaleLanguage& language : kLanguages) {
-    if (length == std::strlen(language.code) && std::strncmp(name, language.code, length) == 0) {
-      return MAKELANGID(language.primary, SUBLANG_DEFAULT);
-    }
-  }
-  return MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+  return LanguageIdFromTag(name);
 }

@@ -9,6 +9,7 @@ typedef WORD LANGID;
 
 #define MAKELANGID(primary, sub) (static_cast<LANGID>((static_cast<WORD>(sub) << 10) | static_cast<WORD>(primary)))
 #define PRIMARYLANGID(language) (static_cast<WORD>(language) & 0x3FF)
+#define SUBLANGID(language) (static_cast<WORD>(language) >> 10)
 
 #define LANG_NEUTRAL 0x00
 #define LANG_CHINESE 0x04
@@ -35,11 +36,19 @@ typedef WORD LANGID;
 
 #define SUBLANG_NEUTRAL 0x00
 #define SUBLANG_DEFAULT 0x01
+#define SUBLANG_CHINESE_TRADITIONAL 0x01
+#define SUBLANG_CHINESE_SIMPLIFIED 0x02
+#define SUBLANG_CHINESE_HONGKONG 0x03
+#define SUBLANG_CHINESE_SINGAPORE 0x04
+#define SUBLANG_CHINESE_MACAU 0x05
+#define SUBLANG_PORTUGUESE_BRAZILIAN 0x01
+#define SUBLANG_PORTUGUESE 0x02
 
 // The language of the first of LC_ALL, LC_MESSAGES and LANG that is set
-// and not empty ("de_DE.UTF-8" gives German), with the default sublanguage;
-// English (United States) for none, "C" and "POSIX"; LANG_NEUTRAL for a
-// language this list does not name.
+// and not empty, as LanguageIdFromTag (platform/language_tag.h) reads a
+// locale name: "de_DE.UTF-8" gives German, "zh_TW.UTF-8" Chinese
+// (Traditional, Taiwan); English (United States) for none, "C" and
+// "POSIX"; LANG_NEUTRAL for a language that table does not name.
 LANGID WINAPI GetUserDefaultUILanguage();
 
 #endif  // PLATFORM_LINUX_UI_LANGUAGE_H_

@@ -43,7 +43,8 @@ while [ $# -gt 0 ]; do
   esac
   # program and its subsystem: 2 a window program, 3 a console program; a
   # DLL, "-", runs in its program's process and is not asked
-  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-view.exe:3 dll/d3dx.dll:-; do
+  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-view.exe:3 tools/brand_setup/brand-setup.exe:3 \
+    dll/d3dx.dll:-; do
     program=$build/${entry%:*}
     subsystem=${entry#*:}
     name="$arch ${program##*/}"

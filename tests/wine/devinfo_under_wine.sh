@@ -355,11 +355,22 @@ if [ "$status" -eq 0 ] && grep -qx '  title:    "Starfall Setup"' "$work/brandin
 else
   fail "devinfo.exe --branding exits $status: $(cat "$work/branding.txt")"
 fi
+# --language before the folder: the folder is still read from the wide
+# command line, and the texts are the language's.
+printf '[Setup.ja]\r\nTitle=Starfall \xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88\r\n' >>"$game/setup.ini"
+wine_session_env "$work" "$WINE64" "$devinfo" --branding --language ja "$windows_game" 2>/dev/null | tr -d '\r' \
+  >"$work/branding.txt"
+if grep -qx "  title:    \"Starfall $(printf '\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88')\"" "$work/branding.txt" &&
+    grep -qx '  language: ja, for a player of ja' "$work/branding.txt"; then
+  pass "devinfo.exe --branding --language ja shows the Japanese section"
+else
+  fail "devinfo.exe --branding --language ja: $(cat "$work/branding.txt")"
+fi
 printf 'Credits3=x\r\n' >>"$game/setup.ini"
 status=0
 wine_session_env "$work" "$WINE64" "$devinfo" --branding "$windows_game" 2>/dev/null | tr -d '\r' \
   >"$work/branding.txt" || status=$?
-if [ "$status" -eq 3 ] && grep -qx '  setup.ini:4: an unknown key Credits3' "$work/branding.txt"; then
+if [ "$status" -eq 3 ] && grep -qx '  setup.ini:6: an unknown key Credits3' "$work/branding.txt"; then
   pass "devinfo.exe --branding names a refused line and exits 3"
 else
   fail "devinfo.exe --branding on a refused line exits $status: $(cat "$work/branding.txt")"

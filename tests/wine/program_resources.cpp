@@ -6,15 +6,19 @@
 //                                         context
 //   program_resources.exe --dialog SETUP  starts SETUP, waits for its dialog
 //                                         and names the comctl32 it loaded
+//   program_resources.exe --wide-version FILE  its version information as
+//                                         the wide calls read it, in UTF-8
 //
 // One "FILE: key: value" line per fact; exit 0 when every file could be
 // read, 1 otherwise (the lines say what was missing).
 #include <windows.h>
 #include <commctrl.h>
+#include <imagehlp.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,50 @@ void PrintVersionInformation(const char* file) {
       continue;
     }
     Fact(file, name, std::string(value, strnlen(value, length)));
+  }
+}
+
+// The version information as the wide calls read it (GetFileVersionInfoW,
+// VerQueryValueW), its texts in UTF-8: what a branded copy's properties
+// show, in any script.
+void PrintWideVersionInformation(const char* file) {
+  std::wstring name(file, file + std::strlen(file));
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &ignored);
+  std::vector<char> data(size);
+  if (size == 0 || !GetFileVersionInfoW(name.c_str(), 0, size, data.data())) {
+    return Missing(file, "version information", GetLastError());
+  }
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || length < sizeof(*fixed) ||
+      fixed->dwSignature != 0xFEEF04BD) {
+    return Missing(file, "fixed version information", GetLastError());
+  }
+  Fact(file, "fixed file version", Dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS));
+  DWORD header = 0, computed = 0;
+  if (MapFileAndCheckSumA(file, &header, &computed) != CHECKSUM_SUCCESS) {
+    Missing(file, "checksum", GetLastError());
+  } else {
+    Fact(file, "checksum", header == computed ? "as the header says" : "not as the header says");
+  }
+  for (const wchar_t* key : {L"ProductName", L"CompanyName", L"FileVersion", L"LegalCopyright", L"FileDescription",
+                             L"OriginalFilename"}) {
+    std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + key;
+    wchar_t* value = nullptr;
+    const std::string keyText(key, key + std::wcslen(key));
+    if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
+      Missing(file, keyText.c_str(), GetLastError());
+      continue;
+    }
+    const std::wstring text(value, wcsnlen(value, length));
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr, nullptr);
+    }
+    Fact(file, keyText.c_str(), utf8);
   }
 }
 
@@ -264,12 +312,17 @@ int PrintDialogControls(const char* setup) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: program_resources FILE... | --dialog SETUP.EXE\n");
+    std::fprintf(stderr, "usage: program_resources FILE... | --dialog SETUP.EXE | --wide-version FILE\n");
     return 2;
   }
   if (std::strcmp(argv[1], "--dialog") == 0) {
     if (argc != 3) return 2;
     return PrintDialogControls(argv[2]);
+  }
+  if (std::strcmp(argv[1], "--wide-version") == 0) {
+    if (argc != 3) return 2;
+    PrintWideVersionInformation(argv[2]);
+    return g_failures == 0 ? 0 : 1;
   }
   for (int i = 1; i < argc; ++i) {
     PrintVersionInformation(argv[i]);

@@ -23,7 +23,8 @@ source "$repository/scripts/wine/wine_env.sh"
 source "$repository/tests/wine/checks.sh"
 
 probe=$build/tests/wine/program_resources.exe
-programs=("$build/app/setup.exe" "$build/tools/devinfo/devinfo.exe" "$build/tools/d3dx-view.exe")
+programs=("$build/app/setup.exe" "$build/tools/devinfo/devinfo.exe" "$build/tools/d3dx-view.exe"
+  "$build/tools/brand_setup/brand-setup.exe")
 [ -f "$game_dir/game-demo.exe" ] && programs+=("$game_dir/game-demo.exe")
 for program in "$probe" "${programs[@]}"; do
   [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }

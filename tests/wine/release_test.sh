@@ -71,8 +71,8 @@ contents() {
   [ -d "$top" ] || { fail "nothing unpacked"; return; }
   local programs
   programs=$(cd "$top" && find . -iname '*.exe' | LC_ALL=C sort | tr '\n' ' ')
-  [ "$programs" = "./x64/bin/d3dx-view.exe ./x64/bin/devinfo.exe ./x64/bin/setup.exe ./x86/bin/d3dx-view.exe ./x86/bin/devinfo.exe ./x86/bin/setup.exe " ] ||
-    fail "the programs are not exactly setup, devinfo and d3dx-view per bitness: $programs"
+  [ "$programs" = "./x64/bin/brand-setup.exe ./x64/bin/d3dx-view.exe ./x64/bin/devinfo.exe ./x64/bin/setup.exe ./x86/bin/brand-setup.exe ./x86/bin/d3dx-view.exe ./x86/bin/devinfo.exe ./x86/bin/setup.exe " ] ||
+    fail "the programs are not exactly setup, brand-setup, devinfo and d3dx-view per bitness: $programs"
   # Each program of its folder's bitness, without the time it was made
   # (a strip after the link, say, would stamp one in).
   local folder arch program pe stamp file

@@ -343,6 +343,26 @@ keyboard_choice() {
     "MODE:        [${mode_line##*$'\t'}] $(cut -f2 <<<"$mode_line")" "SOUNDDRIVER: [0] $sound_name"
 }
 
+# The English template's identifiers as the running dialog has them (the
+# group boxes, credit lines and logo have none: -1); a chosen driver's name
+# reads from its first character in the field, after the choice and after
+# the next start's preselection from setup.cfg.
+field_and_identifiers() {
+  new_case field
+  drive start layout "list driver" "select driver 0" "field driver" "select mode 0" "click ok" || return
+  local ids name
+  ids=$(grep -P '^control\t' "$case_dir/transcript" | cut -f2 | tr '\n' ' ')
+  [ "$ids" = "1001 -1 -1 1002 1003 1004 1005 -1 1007 -1 -1 -1 -1 -1 " ] ||
+    fail "the controls' identifiers in template order are $ids"
+  name=$(sed -n 's/^0\t//p' "$case_dir/transcript")
+  [ -n "$name" ] || { fail "the driver list is empty"; return; }
+  grep -qxF "field	0	$name" "$case_dir/transcript" ||
+    fail "after the choice the field shows: $(grep -P '^field\t' "$case_dir/transcript")"
+  drive start "field driver" close || return
+  grep -qxF "field	0	$name" "$case_dir/transcript" ||
+    fail "after the preselection the field shows: $(grep -P '^field\t' "$case_dir/transcript")"
+}
+
 # Esc leaves a complete choice unwritten; Shift+Tab goes back round.
 keyboard_escape() {
   new_case keyboard-escape
@@ -363,6 +383,7 @@ tests=(
   "second_start"
   "keyboard_choice"
   "keyboard_escape"
+  "field_and_identifiers"
 )
 
 started=$SECONDS

@@ -150,6 +150,10 @@ branded_at() {
 }
 
 table=$repository/tests/dialog/languages.tsv
+# A team's title in a script the English dialog's ANSI code page lacks, and
+# a credit line with an ampersand.
+team_title='Настройка Starfall'
+team_credit='music: Ana & the Echoes'
 
 # What is wrong in transcript $1 of the language with row $2 (fields as in
 # the table): texts other than the row's, a text that does not fit, a
@@ -161,9 +165,11 @@ language_faults() {
   local locale tag caption driver mode sound ok cancel enable info not_all
   IFS=$'\t' read -r locale tag caption driver mode sound ok cancel enable info not_all <<<"$row"
   local expected shown
-  expected=$(printf 'caption\t%s\n1008\t%s\n1009\t%s\n1003\t%s\n1004\t%s\n1010\t%s\n1007\t%s' \
+  # The group boxes have no identifier (-1): they are the first three such
+  # labels, in the template's order.
+  expected=$(printf 'caption\t%s\n-1\t%s\n-1\t%s\n1003\t%s\n1004\t%s\n-1\t%s\n1007\t%s' \
     "$caption" "$driver" "$mode" "$ok" "$cancel" "$sound" "$enable")
-  shown=$(grep -P '^(caption|1003|1004|1007|1008|1009|1010)\t' "$transcript")
+  shown=$(awk -F'\t' '$1 ~ /^(caption|1003|1004|1007)$/ || ($1 == "-1" && ++groups <= 3)' "$transcript")
   [ "$shown" = "$expected" ] || echo "the texts are: $(echo "$shown" | tr '\t\n' ' |')"
   grep -qxF "MessageBox \"$info\": $not_all" "$transcript" ||
     echo "the incomplete choice says: $(grep '^MessageBox' "$transcript")"
@@ -196,7 +202,9 @@ languages() {
   printf '%s\t%s\t%s\t%s\n' \
     forced-ja C.UTF-8 ja '[Setup]\nLanguage=ja\n' \
     section-de de_DE.UTF-8 de '[Setup]\nTitle=Starfall Setup\n[Setup.de]\nTitle=Sternenfall einrichten\n' \
-    forced-unknown ru_RU.UTF-8 en '[Setup]\nLanguage=nl\n' >"$out/ini-cases"
+    forced-unknown ru_RU.UTF-8 en '[Setup]\nLanguage=nl\n' \
+    branded-en C.UTF-8 en "[Setup]\nTitle=$team_title\nCredit2=$team_credit\n" \
+    branded-de de_DE.UTF-8 de "[Setup]\nTitle=$team_title\nCredit2=$team_credit\n" >"$out/ini-cases"
   (cd "$work" && wine_display "$case_dir" "$repository/tests/wine/language_runs.sh" "$WINE64" "$table" "$out") \
     >"$case_dir/runs.log" 2>&1
   sed -n "s/^language runs: /  language runs: /p" "$case_dir/runs.log"
@@ -229,12 +237,20 @@ languages() {
   while IFS=$'\t' read -r name lang tag lines; do
     row=$(grep -v '^#' "$table" | tail -n +2 | awk -F'\t' -v tag="$tag" '$2 == tag { print; exit }')
     caption=$(printf '%b' "$lines" | sed -n 's/^Title=//p' | tail -1)
-    [ -z "$caption" ] || row=$(awk -F'\t' -v OFS='\t' -v caption="$caption" '{ $3 = caption; print }' <<<"$row")
+    # The team's title captions the dialog and its message boxes.
+    [ -z "$caption" ] || row=$(awk -F'\t' -v OFS='\t' -v caption="$caption" '{ $3 = caption; $10 = caption; print }' <<<"$row")
     if [ "$(cat "$out/ini-$name.status" 2>/dev/null)" != 0 ]; then
       fail "$name: the driver failed: $(grep -v 'X connection' "$out/ini-$name.stderr" 2>/dev/null)"
       continue
     fi
     while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/ini-$name.transcript" "$row")
+    # The window holds the credit line with its '&' doubled, so that it
+    # shows as written; its caption came through in Unicode.
+    case $name in
+      branded-*)
+        grep -qxF "credit	2	${team_credit//&/&&}" "$out/ini-$name.transcript" ||
+          fail "$name: the credit line is $(grep -P '^credit\t2\t' "$out/ini-$name.transcript")" ;;
+    esac
   done <"$out/ini-cases"
 }
 

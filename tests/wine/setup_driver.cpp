@@ -29,6 +29,8 @@
 //                          check, other, none) and whether the dialog is active
 //   dropped LIST           print dropped<tab>W<tab>widest<tab>E<tab>field<tab>F: the
 //                          open list's width, its widest entry's, the field's (pixels)
+//   field LIST             print field<tab>FIRST<tab>TEXT: the first character the list's
+//                          field shows and its text from there, in UTF-8
 //   rect                   print the dialog's screen rectangle: X Y WIDTH HEIGHT
 //   layout                 print client<tab>W<tab>H (the dialog's client area), then
 //                          one line per control: control<tab>ID<tab>CLASS<tab>STYLE
@@ -62,6 +64,7 @@
 // standard error and the driver exits with 1; otherwise with 0.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -339,6 +342,32 @@ class SetupProgram {
            std::to_string(widest) + "\tfield\t" + std::to_string(field.right - field.left));
   }
 
+  // The list's field as it shows its text: the first character in view,
+  // which the field scrolls to, and the text from it.
+  void Field(const std::string& name) const {
+    HWND list = Control(ListId(name));
+    // The field is the list's edit control (CB_GETCOMBOBOXINFO, which names
+    // it, takes a pointer this process cannot hand to the program's).
+    HWND field = FindWindowExW(list, nullptr, L"Edit", nullptr);
+    if (field == nullptr) Fail("field: the list has no field");
+    // The program may still have a message of its own to handle after the
+    // choice: the field is read until it stays the same a while.
+    LRESULT first = SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kReactionTimeoutMs;) {
+      Sleep(kSettleMs);
+      const LRESULT now = SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0);
+      if (now == first) break;
+      first = now;
+    }
+    // GetWindowText of another process's control gives no edit's text.
+    const LRESULT length = SendMessageW(field, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> buffer(static_cast<size_t>(length < 0 ? 0 : length) + 2, L'\0');
+    SendMessageW(field, WM_GETTEXT, static_cast<WPARAM>(buffer.size() - 1), reinterpret_cast<LPARAM>(buffer.data()));
+    const std::wstring text = buffer.data();
+    const size_t from = first < 0 ? 0 : std::min(static_cast<size_t>(first), text.size());
+    Report("field\t" + std::to_string(first) + "\t" + Utf8(text.substr(from)));
+  }
+
   void Rect() const {
     RECT rect = {};
     if (!GetWindowRect(Dialog(), &rect)) Fail("rect: no window rectangle");
@@ -368,9 +397,12 @@ class SetupProgram {
 
   void Texts() const {
     Report("caption\t" + Utf8Text(Dialog()));
-    const int credits[] = {IDC_CREDIT1, IDC_CREDIT2, IDC_CREDIT3, IDC_CREDIT4};
+    // The credit lines have no identifier: they are found by their place in
+    // the template, as the program finds them.
+    const int credits[] = {ITEM_CREDIT1, ITEM_CREDIT2, ITEM_CREDIT3, ITEM_CREDIT4};
     for (int i = 0; i < 4; ++i) {
-      HWND line = GetDlgItem(Dialog(), credits[i]);
+      HWND line = GetWindow(Dialog(), GW_CHILD);
+      for (int place = 0; place < credits[i] && line != nullptr; ++place) line = GetWindow(line, GW_HWNDNEXT);
       if (line == nullptr) Fail("texts: no credit line " + std::to_string(i + 1));
       Report("credit\t" + std::to_string(i + 1) + "\t" + Utf8Text(line));
     }
@@ -796,6 +828,8 @@ void Run(SetupProgram& program, const std::string& command) {
     program.FocusReport();
   } else if (verb == "dropped" && arguments == 1) {
     program.DroppedWidth(words[1]);
+  } else if (verb == "field" && arguments == 1) {
+    program.Field(words[1]);
   } else if (verb == "rect" && arguments == 0) {
     program.Rect();
   } else if (verb == "layout" && arguments == 0) {

@@ -9,13 +9,30 @@ std::string Shown(bool fromFile, const std::string& text, const char* builtIn) {
   return fromFile ? "\"" + text + "\"\n" : "\"" + std::string(builtIn) + "\" (built in)\n";
 }
 
+// The dialog's title in `language` where setup.ini gives none.
+const char* BuiltInTitle(const DialogLanguage& language) {
+  for (const BuiltInCaption& caption : kBuiltInCaptions) {
+    if (language.firstText != 0 && caption.firstText == language.firstText) return caption.caption;
+  }
+  return kBuiltInTitle;
+}
+
 }  // namespace
 
-std::string BrandingText(const branding::Branding& shown, const std::string& folder) {
+const DialogLanguage& PlayersDialogLanguage(const std::string& playerTag) {
+  // Both ask the one function the dialog asks: a tag through its forced
+  // form, the user's language as it is.
+  return playerTag.empty() ? ChooseDialogLanguage(std::string_view(), GetUserDefaultUILanguage())
+                           : ChooseDialogLanguage(playerTag, 0);
+}
+
+std::string BrandingText(const branding::Branding& shown, const std::string& folder, const DialogLanguage& player,
+                         const std::string& playerTag) {
+  const DialogLanguage& language = shown.language.empty() ? player : ChooseDialogLanguage(shown.language, 0);
   std::string text = shown.iniRead || !shown.problems.empty()
                          ? "setup.ini in " + folder + ", as setup.exe shows it:\n"
                          : "No setup.ini in " + folder + ": setup.exe shows its built-in dialog:\n";
-  text += "  title:    " + Shown(shown.hasTitle, shown.title, kBuiltInTitle);
+  text += "  title:    " + Shown(shown.hasTitle, shown.title, BuiltInTitle(language));
   for (int i = 0; i < setup_ini::kCreditLines; ++i) {
     text += "  credit " + std::to_string(i + 1) + ": " + Shown(shown.hasCredit[i], shown.credits[i], kBuiltInCredits[i]);
   }
@@ -25,7 +42,14 @@ std::string BrandingText(const branding::Branding& shown, const std::string& fol
   } else {
     text += "  logo:     the built-in logo\n";
   }
-  if (!shown.language.empty()) text += "  language: " + shown.language + "\n";
+  text += "  language: " + std::string(language.tag);
+  if (!shown.language.empty()) {
+    text += ", as setup.ini's Language=" + shown.language + " sets it\n";
+  } else if (playerTag.empty()) {
+    text += ", the user's as the dialog chooses it\n";
+  } else {
+    text += ", for a player of " + playerTag + "\n";
+  }
   text += "  modes:    ";
   for (int i = 0; i < shown.modes.table.count; ++i) {
     text += (i == 0 ? "" : ", ") + ModeEntryText(shown.modes.table.entries[i]);

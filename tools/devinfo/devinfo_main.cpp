@@ -96,9 +96,10 @@ int ReportBranding(const devinfo::Options& options) {
     std::fprintf(stderr, "devinfo: --branding: %s is no folder\n", options.brandingFolder.c_str());
     return kExitUsage;
   }
-  const branding::Branding shown = branding::Load(folder, std::string());
-  const std::string text =
-      devinfo::BrandingText(shown, options.brandingFolder.empty() ? "the working folder" : options.brandingFolder);
+  const DialogLanguage& player = devinfo::PlayersDialogLanguage(options.language);
+  const branding::Branding shown = branding::Load(folder, player.tag, branding::Sections::kEvery);
+  const std::string text = devinfo::BrandingText(
+      shown, options.brandingFolder.empty() ? "the working folder" : options.brandingFolder, player, options.language);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) != 0 || !written) {
     std::fprintf(stderr, "devinfo: the report could not be written\n");

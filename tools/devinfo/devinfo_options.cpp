@@ -1,5 +1,6 @@
 #include "tools/devinfo/devinfo_options.h"
 
+#include "base/setup_ini.h"
 #include "tools/devinfo/devinfo_host.h"
 
 namespace devinfo {
@@ -20,10 +21,18 @@ Options ParseOptions(int argc, char** argv) {
       }
     } else if (argument == "--branding") {
       options.branding = true;
+      if (i + 2 < argc && std::string(argv[i + 1]) == "--language") {
+        i += 2;
+        if (!setup_ini::NormaliseLanguageTag(argv[i], &options.language)) {
+          options.error = "--language takes a tag like de or pt-BR";
+        }
+      }
       if (i + 1 < argc && argv[i + 1][0] != '-') {
         options.brandingFolderIndex = ++i;
         options.brandingFolder = argv[i];
       }
+    } else if (argument == "--language") {
+      options.error = "--language belongs after --branding";
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else {
@@ -43,7 +52,7 @@ Options ParseOptions(int argc, char** argv) {
 std::string Usage() {
   return "usage: devinfo [--json] [--explain] [--report FILE]" + HostSynopsis() +
          "\n"
-         "       devinfo --branding [FOLDER]\n"
+         "       devinfo --branding [--language TAG] [FOLDER]\n"
          "Starts the Direct3D device enumeration layer and reports every device it\n"
          "finds with its description and its two display mode lists, and which device\n"
          "each request (D3DX_DEFAULT and the five hardware levels) maps to.\n"
@@ -58,7 +67,10 @@ std::string Usage() {
          HostOptionLines() +
          "  --branding [FOLDER] print what the setup dialog shows of setup.ini in FOLDER\n"
          "                      (default: the working folder) and the logo it names, and\n"
-         "                      every line or file refused, with its line and why\n"
+         "                      every line or file refused, with its line and why; every\n"
+         "                      section is checked, and the texts are those the dialog\n"
+         "                      shows for a player of language TAG (de, pt-BR; default:\n"
+         "                      the user's, as the dialog chooses it)\n"
          "  --help              print this text\n"
          "Exit status: 0 when the layer was asked (a layer that could not be built is\n"
          "reported, with its failure code), 1 when the output or the report file could\n"

@@ -1,5 +1,5 @@
 // devinfo's command line. devinfo takes --json, --explain, --report FILE,
-// --branding [FOLDER] and --help itself; every other argument belongs to the host, which sets up the
+// --branding [--language TAG] [FOLDER] and --help itself; every other argument belongs to the host, which sets up the
 // platform the layer runs on (devinfo_host.h).
 #ifndef TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
 #define TOOLS_DEVINFO_DEVINFO_OPTIONS_H_
@@ -16,6 +16,7 @@ struct Options {
   bool branding = false;     // --branding [FOLDER]
   std::string brandingFolder;  // its folder as given; empty for the working folder
   int brandingFolderIndex = 0;  // the folder's index in argv, 0 for none
+  std::string language;  // --branding's --language TAG: the player's; empty for the user's
   std::string reportFile;  // --report: the file to write; empty for none
   std::string error;       // why devinfo's own options cannot be used
   std::vector<std::string> hostArguments;  // in the order given
