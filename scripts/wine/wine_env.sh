@@ -188,7 +188,20 @@ wine_prefix_from_template() {
       if [ -d "$template/prefix/$windows/$system" ]; then
         cp -al "$template/prefix/$windows/$system" "$dir/prefix/$windows/" || return 1
       fi
-    done
+    done || return 1
+  # Wine made the user's Documents, Desktop and the like links to the HOME
+  # it was given, the template's: left so, every copy would write its
+  # reports into one folder, and two runs at once would meet there.
+  local link target
+  for link in "$dir"/prefix/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    target=$(readlink "$link")
+    case $target in
+      "$template/home" | "$template/home/"*)
+        ln -sfn "$dir/home${target#"$template/home"}" "$link" || return 1
+        ;;
+    esac
+  done
 }
 
 # A Wine session of prefix folder $1 that does not end by itself. Left to
