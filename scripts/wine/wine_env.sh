@@ -163,7 +163,7 @@ WINE_WINDOWS_FONTS=(
 wine_missing_fonts() {
   local family
   for family in "${WINE_WINDOWS_FONTS[@]#*=}" "$@"; do
-    fc-list ":family=$family" family 2>/dev/null | grep -q . || echo "$family"
+    [ -n "$(fc-list ":family=$family" family 2>/dev/null)" ] || echo "$family"
   done
 }
 

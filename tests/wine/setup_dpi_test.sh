@@ -183,7 +183,9 @@ languages() {
   case_dir=$root/languages
   work=$case_dir/work
   local out=$case_dir/out
-  locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$' ||
+  # grep reads the whole list: one that stopped at the first match would
+  # leave locale -a to a broken pipe, which pipefail takes for a failure.
+  locale -a 2>/dev/null | grep -i '^ja_JP.utf8$' >/dev/null ||
     { fail "the locales are missing (Debian package locales-all)"; return; }
   local missing
   missing=$(wine_missing_fonts "WenQuanYi Zen Hei")
