@@ -34,7 +34,7 @@ output=$repository/docs/setup-dialog-wine${dpi:+-${dpi}dpi}${locale:+-${locale:0
 [ -z "$branded" ] || output=$repository/docs/setup-dialog-branded${dpi:+-${dpi}dpi}.png
 
 "$repository/scripts/install_deps.sh" wine wine64 fonts-wine xvfb xauth imagemagick cmake ninja-build \
-  g++-mingw-w64-x86-64 googletest locales-all fonts-ipafont-gothic
+  g++-mingw-w64-x86-64 googletest locales-all fonts-ipafont-gothic fonts-arphic-uming fonts-nanum
 source "$repository/scripts/wine/wine_env.sh"
 wine_can_run || { echo "cannot run Windows programs here: $WINE_SKIP_REASON" >&2; exit 1; }
 

@@ -52,10 +52,15 @@ wine_packages=(
   # The release test signs a copy of the programs as a game would.
   osslsigncode
   # The dialog in the player's language: Wine takes the language from the
-  # locale of LANG, which must be installed, and draws Japanese only with a
-  # font that has it.
+  # locale of LANG, which must be installed, and draws Japanese, Chinese and
+  # Korean only with fonts that have them, which stand for Windows' own
+  # (scripts/wine/wine_env.sh); the language test's caption font has every
+  # script (tests/wine/language_runs.sh).
   locales-all
   fonts-ipafont-gothic
+  fonts-arphic-uming
+  fonts-nanum
+  fonts-wqy-zenhei
 )
 # A script that needs only some packages (or others) names them instead;
 # wine32:i386 among them is installed as below, where it can run.

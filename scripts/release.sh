@@ -49,7 +49,8 @@ out=${out:-$root/build/release}
 docs=(docs/shipping.md docs/branding.md docs/installing.md docs/api.md docs/build-routes.md
   docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
   docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog-branded.png
-  docs/setup-dialog-wine-de.png docs/setup-dialog-wine-ru.png docs/setup-dialog-wine-ja.png)
+  docs/setup-dialog-wine-de.png docs/setup-dialog-wine-ru.png docs/setup-dialog-wine-ja.png
+  docs/setup-dialog-wine-zh.png docs/setup-dialog-wine-ko.png)
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)
 # The example setup.ini and its logo.
 samples+=(tests/branding/setup.ini tests/branding/starfall.bmp)

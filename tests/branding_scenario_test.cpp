@@ -234,6 +234,17 @@ TEST_F(BrandingScenario, LanguageAndLanguageSectionsTakeEffect) {
        "[Setup]\nLanguage=de-AT\nTitle=Starfall Setup\n[Setup.de]\nCredit1=Sternenfall\n"
        "[Setup.fr]\nCredit1=Nuit\n",
        "caption\tStarfall Setup\ncredit1\tSternenfall\n-1\tGrafiktreiber\n"},
+      // Hong Kong's Chinese is Traditional: its script's section, then the
+      // language's, then [Setup]; Simplified reads none of Traditional's.
+      {"Traditional Chinese by the region", "zh_HK.UTF-8",
+       "[Setup]\nTitle=Starfall Setup\nCredit1=Starfall\n[Setup.zh]\nCredit1=Xingluo\n"
+       "[Setup.ZH_hant]\nTitle=Xingluo Fanti\n",
+       "caption\tXingluo Fanti\ncredit1\tXingluo\n"
+       "-1\t\xE9\xA1\xAF\xE7\xA4\xBA\xE9\xA9\x85\xE5\x8B\x95\xE7\xA8\x8B\xE5\xBC\x8F\n"},
+      {"Simplified Chinese by the region", "zh_SG.UTF-8",
+       "[Setup]\nTitle=Starfall Setup\n[Setup.zh]\nCredit1=Xingluo\n[Setup.zh-Hant]\nTitle=Xingluo Fanti\n",
+       "caption\tStarfall Setup\ncredit1\tXingluo\n"
+       "-1\t\xE6\x98\xBE\xE7\xA4\xBA\xE9\xA9\xB1\xE5\x8A\xA8\xE7\xA8\x8B\xE5\xBA\x8F\n"},
       {"a forced language the dialog lacks", "de_DE.UTF-8", "[Setup]\nLanguage=nl\n[Setup.nl]\nTitle=Instellingen\n",
        "caption\tInstellingen\ncredit1\tGame Setup\n-1\tDisplay Driver\n"},
       {"a player's language the dialog lacks", "nl_NL.UTF-8", "[Setup.nl]\nTitle=Instellingen\n",

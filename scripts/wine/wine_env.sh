@@ -147,17 +147,42 @@ wine_prefix_create() {
   fi
 }
 
+# The dialog fonts every Windows has for the East Asian scripts, as Windows
+# names them, each standing for a Debian font of its script: a prefix then
+# draws each language in the dialog font a player's Windows has for it,
+# whatever the prefix's locale. Wine maps these names only in their own
+# locale.
+WINE_WINDOWS_FONTS=(
+  "MS UI Gothic=IPAPGothic"   # Japanese: fonts-ipafont-gothic
+  "SimSun=AR PL UMing CN"     # Simplified Chinese: fonts-arphic-uming
+  "PMingLiU=AR PL UMing TW"   # Traditional Chinese: fonts-arphic-uming
+  "Gulim=NanumGothic"         # Korean: fonts-nanum
+  "Batang=NanumMyeongjo"      # Korean, serif: fonts-nanum
+)
+
+# Those of the Linux fonts of WINE_WINDOWS_FONTS and the families named
+# this machine lacks, one a line.
+wine_missing_fonts() {
+  local family
+  for family in "${WINE_WINDOWS_FONTS[@]#*=}" "$@"; do
+    [ -n "$(fc-list ":family=$family" family 2>/dev/null)" ] || echo "$family"
+  done
+}
+
 wine_prefix_make() {
-  local dir=$1
+  local dir=$1 mapping fonts=
   mkdir -p "$dir/home"
   printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$dir/home/.asoundrc"
+  for mapping in "${WINE_WINDOWS_FONTS[@]}"; do
+    fonts+="'$WINE64' reg add 'HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes' /v '${mapping%%=*}' /d '${mapping#*=}' /f && "
+  done
   # Every program of this prefix opens in one virtual desktop: the mode list
   # of the usual sizes, and the program's own exit code kept (starting it
   # through explorer /desktop would lose it).
   wine_display "$dir" sh -c "
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f &&
     '$WINE64' reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d '$WINE_DESKTOP_SIZE' /f &&
-    '${WINE64%/*}/wineserver' -w" >/dev/null 2>&1
+    $fonts'${WINE64%/*}/wineserver' -w" >/dev/null 2>&1
 }
 
 # Copies the template prefix of folder $1 into folder $2, making the template

@@ -9,7 +9,7 @@
 # (tests/dialog/languages.tsv), setup.exe with LANG of the row, its texts,
 # how they fit and the message of an incomplete choice, in
 # OUT/DPI-LOCALE.transcript (the driver's exit status in .status); then at
-# 96 DPI, for each language (the first English row for all of English), a
+# 96 DPI, for each language (its first row for all of its locales), a
 # choice by keyboard alone, its setup.cfg kept as OUT/keys-LOCALE.cfg. Cases of setup.ini beside setup.exe follow, each
 # OUT/ini-NAME.transcript: NAME<tab>LOCALE<tab>INI LINES (\n between lines)
 # from OUT/ini-cases.
@@ -18,12 +18,26 @@ wine=$1 table=$2 out=$3
 wineserver=${wine%/*}/wineserver
 
 "$wineserver" -p
+# Windows draws what a caption's or a message box's font lacks from the
+# fonts linked to it (every East Asian one); Wine draws only what the font
+# itself has, and the session's first program, in its own locale, picks the
+# font for all. Here the system's caption and message font is one that has
+# every script the dialog speaks (fonts-wqy-zenhei), standing for Windows'
+# font and its links, so that no language's caption depends on the order
+# in which the runs started.
+system_font() {
+  local weight=$1 face
+  face=$(printf '%s' "$2" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')
+  # LOGFONTW: 8 points at 96 DPI, the weight, DEFAULT_CHARSET, variable
+  # pitch Swiss; the face in 32 UTF-16 units.
+  printf 'f5ffffff000000000000000000000000%s0000000100000022%s' "$weight" "$face"
+  printf '%0*d' $((128 - ${#face})) 0
+}
+for metric in 'CaptionFont bc020000' 'MessageFont 90010000'; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "${metric% *}" /t REG_BINARY \
+    /d "$(system_font "${metric#* }" 'WenQuanYi Zen Hei')" /f </dev/null >/dev/null 2>&1
+done
 "$wine" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
-# Every Windows has the Japanese dialog font; here the system's Japanese
-# font (fonts-ipafont-gothic) stands for it, as Wine has it stand only in a
-# Japanese locale.
-"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'MS UI Gothic' \
-  /d IPAPGothic /f </dev/null >/dev/null 2>&1
 
 rows() { grep -v '^#' "$table" | tail -n +2; }
 
@@ -47,13 +61,11 @@ done
 
 echo "language runs: the texts at three DPIs: $SECONDS s"
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f </dev/null >/dev/null 2>&1
-english=
+keyed=
 while IFS=$'\t' read -r locale tag caption _; do
-  # One English run stands for every locale that gives English.
-  if [ "$tag" = en ]; then
-    [ -z "$english" ] || continue
-    english=$locale
-  fi
+  # One run a language stands for every locale that gives it.
+  [[ " $keyed " == *" $tag "* ]] && continue
+  keyed+=" $tag"
   rm -f setup.cfg
   LANG=$locale LC_ALL= LC_MESSAGES= TYPE_KEYS_PAUSE=0.1 "$(dirname "$0")/type_keys.sh" "$wine" setup.exe \
     "$caption" "$out/keys" "$out/keys-$locale.exit" 2>"$out/keys-$locale.stderr"

@@ -157,9 +157,8 @@ team_credit='music: Ana & the Echoes'
 
 # What is wrong in transcript $1 of the language with row $2 (fields as in
 # the table): texts other than the row's, a text that does not fit, a
-# control's text with characters the dialog's font draws as boxes, another
-# message. The caption's font is the system's, which draws what it lacks
-# from the fonts linked to it, so its own glyphs prove nothing.
+# control's text with characters the dialog's font has no glyph for, a
+# caption with characters drawn as boxes, another message.
 language_faults() {
   local transcript=$1 row=$2
   local locale tag caption driver mode sound ok cancel enable info not_all
@@ -176,21 +175,30 @@ language_faults() {
   awk -F'\t' '$1 == "fit" && ($4 > $6 || $5 > $7) {
       print $2 " " $3 " \"" $8 "\" needs " $4 "x" $5 " pixels, has " $6 "x" $7 }
     $1 == "fit" && $9 != 0 && $2 != "caption" {
-      print $2 " " $3 " \"" $8 "\": its font has no glyph for " $9 " characters" }' "$transcript"
+      print $2 " " $3 " \"" $8 "\": its font has no glyph for " $9 " characters" }
+    $1 == "fit" && $9 != 0 && $2 == "caption" {
+      print "the caption \"" $8 "\" draws " $9 " characters as boxes" }' "$transcript"
   grep -q '^fit' "$transcript" || echo "no text was measured"
 }
 
 # Every language at every DPI, then a keyboard choice in each, in one prefix,
-# one X display and one Wine session (tests/wine/language_runs.sh), with a
-# Japanese font (Debian fonts-ipafont-gothic) and the locales (locales-all).
+# one X display and one Wine session (tests/wine/language_runs.sh), with the
+# East Asian fonts under their Windows names (WINE_WINDOWS_FONTS), a caption
+# font for every script and the locales (locales-all).
 languages() {
   case_dir=$root/languages
   work=$case_dir/work
   local out=$case_dir/out
-  locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$' ||
+  # grep reads the whole list: one that stopped at the first match would
+  # leave locale -a to a broken pipe, which pipefail takes for a failure.
+  locale -a 2>/dev/null | grep -i '^ja_JP.utf8$' >/dev/null ||
     { fail "the locales are missing (Debian package locales-all)"; return; }
-  fc-list :lang=ja 2>/dev/null | grep -q . ||
-    { fail "no font has Japanese (Debian package fonts-ipafont-gothic)"; return; }
+  local missing
+  missing=$(wine_missing_fonts "WenQuanYi Zen Hei")
+  [ -z "$missing" ] || {
+    fail "fonts are missing: $(tr '\n' ',' <<<"$missing" | sed 's/,$//') (Debian packages fonts-ipafont-gothic, fonts-arphic-uming, fonts-nanum, fonts-wqy-zenhei)"
+    return
+  }
   wine_prefix_create "$case_dir"
   mkdir -p "$work" "$out"
   cp "$build/app/setup.exe" "$build/tests/wine/setup_driver.exe" "$work/"
@@ -198,10 +206,16 @@ languages() {
   printf '%s\n' Down Down Tab Down Tab Tab Tab Down Tab space Return >"$out/keys"
   # setup.ini beside setup.exe: NAME, LANG, the language the dialog must
   # speak, the file's lines; the row of that language is expected, with the
-  # caption of the file's title where it has one.
+  # caption of the file's title where it has one. A language forced in
+  # another script's locale draws in its own fonts all the same, the caption
+  # too.
   printf '%s\t%s\t%s\t%s\n' \
     forced-ja C.UTF-8 ja '[Setup]\nLanguage=ja\n' \
+    forced-ko zh_CN.UTF-8 ko '[Setup]\nLanguage=ko\n' \
+    forced-zh-Hant ja_JP.UTF-8 zh-Hant '[Setup]\nLanguage=zh_TW\n' \
+    forced-zh-Hans ru_RU.UTF-8 zh-Hans '[Setup]\nLanguage=zh-Hans\n' \
     section-de de_DE.UTF-8 de '[Setup]\nTitle=Starfall Setup\n[Setup.de]\nTitle=Sternenfall einrichten\n' \
+    section-zh-Hant zh_HK.UTF-8 zh-Hant '[Setup]\nTitle=Starfall Setup\n[Setup.zh]\nTitle=星落\n[Setup.zh-Hant]\nTitle=星落設定\n' \
     forced-unknown ru_RU.UTF-8 en '[Setup]\nLanguage=nl\n' \
     branded-en C.UTF-8 en "[Setup]\nTitle=$team_title\nCredit2=$team_credit\n" \
     branded-de de_DE.UTF-8 de "[Setup]\nTitle=$team_title\nCredit2=$team_credit\n" >"$out/ini-cases"
@@ -209,7 +223,7 @@ languages() {
     >"$case_dir/runs.log" 2>&1
   sed -n "s/^language runs: /  language runs: /p" "$case_dir/runs.log"
 
-  local row locale fault dpi name english_keys=
+  local row locale fault dpi name tag english_keys= keyed=
   while IFS= read -r row; do
     locale=${row%%$'\t'*}
     for dpi in 96 144 192; do
@@ -220,11 +234,11 @@ languages() {
       fi
       while IFS= read -r fault; do fail "$name: $fault"; done < <(language_faults "$out/$name.transcript" "$row")
     done
-    if [ -z "$english_keys" ]; then
-      english_keys=$out/keys-$locale.cfg
-    elif [ "$(cut -f2 <<<"$row")" = en ]; then
-      continue
-    fi
+    # One keyboard choice a language: its first row's.
+    tag=$(cut -f2 <<<"$row")
+    [[ " $keyed " == *" $tag "* ]] && continue
+    keyed+=" $tag"
+    [ -n "$english_keys" ] || english_keys=$out/keys-$locale.cfg
     if [ "$(cat "$out/keys-$locale.exit" 2>/dev/null)" != 0 ] || [ ! -s "$out/keys-$locale.cfg" ]; then
       fail "$locale: the keyboard choice wrote no setup.cfg: $(cat "$out/keys-$locale.stderr" 2>/dev/null)"
     elif ! cmp -s "$english_keys" "$out/keys-$locale.cfg"; then

@@ -54,7 +54,8 @@
 //                          "caption") and each control with a text: the pixels its
 //                          text needs in the font the program uses for language TAG,
 //                          at this DPI, against the room its rectangle leaves, and
-//                          how many of its characters that font has no glyph for
+//                          how many of its characters that font has no glyph for (the
+//                          caption: how many the system draws as its missing-glyph box)
 //
 // Reports go to standard output:
 //   MessageBox "CAPTION": TEXT  (UTF-8)
@@ -590,6 +591,49 @@ class SetupProgram {
     return missing;
   }
 
+  // Characters of `text` that `font` draws as it draws a character no font
+  // has: its missing-glyph box. The caption's font is the system's, which
+  // draws what it lacks from the fonts linked to it, so only what it draws
+  // tells, not the glyphs of its own.
+  static int DrawnAsBoxes(HFONT font, const std::wstring& text) {
+    HDC context = CreateCompatibleDC(nullptr);
+    if (context == nullptr) Fail("fit: no memory device context");
+    HGDIOBJ previousFont = SelectObject(context, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(context, &metrics);
+    const LONG wide = 2 * metrics.tmMaxCharWidth + 4;
+    const LONG high = metrics.tmHeight + 4;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = wide;
+    info.bmiHeader.biHeight = -high;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) Fail("fit: no bitmap to draw the caption in");
+    HGDIOBJ previousBitmap = SelectObject(context, bitmap);
+    SetTextColor(context, RGB(0, 0, 0));
+    SetBkColor(context, RGB(255, 255, 255));
+    const auto drawn = [&](WCHAR character) {
+      RECT all = {0, 0, wide, high};
+      ExtTextOutW(context, 2, 2, ETO_OPAQUE, &all, &character, 1, nullptr);
+      GdiFlush();
+      const DWORD* pixels = static_cast<const DWORD*>(bits);
+      return std::vector<DWORD>(pixels, pixels + wide * high);
+    };
+    // A noncharacter: no font has a glyph for it.
+    const std::vector<DWORD> box = drawn(0xFFFF);
+    int boxed = 0;
+    for (WCHAR character : text) boxed += character != L' ' && drawn(character) == box;
+    SelectObject(context, previousBitmap);
+    SelectObject(context, previousFont);
+    DeleteObject(bitmap);
+    DeleteDC(context);
+    return boxed;
+  }
+
   static void ReportFit(const std::string& id, const std::string& kind, SIZE needed, LONG roomWide,
                         LONG roomHigh, const std::wstring& text, int missing) {
     Report("fit\t" + id + "\t" + kind + "\t" + std::to_string(needed.cx) + "\t" + std::to_string(needed.cy) +
@@ -646,8 +690,8 @@ class SetupProgram {
     previous = SelectObject(screen, captionFont);
     const std::wstring caption = WideWindowText(Dialog());
     const SIZE needed = Extent(screen, caption);
-    const int missing = MissingGlyphs(screen, caption);
     SelectObject(screen, previous);
+    const int missing = DrawnAsBoxes(captionFont, caption);
     DeleteObject(captionFont);
     ReleaseDC(nullptr, screen);
     RECT window = {};
