@@ -218,8 +218,20 @@ first_device_line() {
     "$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' "$case_dir/devinfo.json")"
 }
 
-# Without a usable setup.cfg ($1: missing, damaged, fifo) the game tells the
-# player to run setup.exe, exits 3 and changes nothing.
+# Without any setup.cfg the game starts the best choice for this machine,
+# says so, and writes no file.
+best_choice_without_setup_file() {
+  use_machine best-choice || return
+  run_game --json --frames 5
+  expect_status 0
+  expect_json "the game did not start the best choice" \
+    '.bestChoice == true and .setupFile == null and .framesPresented == 5 and
+     (.notes | index("no setup.cfg: starting the best choice for this machine (setup.exe changes it)"))'
+  [ ! -e "$work/setup.cfg" ] || fail "the game wrote a setup.cfg"
+}
+
+# With a setup.cfg that cannot be used ($1: damaged, fifo) the game tells
+# the player to run setup.exe, exits 3 and changes nothing.
 no_usable_setup_file() {
   local kind=$1
   use_machine "setup-file-$kind" || return
@@ -291,7 +303,7 @@ output_refused() {
 # The chosen starts first: they need the d3dx.dat that setup.exe writes.
 tests=(
   chosen_starts
-  "no_usable_setup_file missing"
+  best_choice_without_setup_file
   "no_usable_setup_file damaged"
   "no_usable_setup_file fifo"
   device_gone
