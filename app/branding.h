@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/setup_ini.h"
-#include "app/team_file.h"
+#include "base/setup_ini.h"
+#include "base/team_file.h"
 #include "platform/bmp_image.h"
 
 namespace branding {
 
-constexpr char kIniName[] = "setup.ini";
+constexpr const char* kIniName = setup_ini::kFileName;
 // A 1024 x 1024 picture of 32 bits is 4 MiB and its header: room for that
 // and no more.
 constexpr size_t kMaxLogoBytes = 5 * 1024 * 1024;

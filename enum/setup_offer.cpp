@@ -6,9 +6,25 @@ AllowedMode AllowedModeTable[kMaxAllowedModes] = {
 };
 int allowedModeCount = 6;
 
+namespace {
+
+int fetchedModeLimit = kMaxFetchedModes;
+
+}  // namespace
+
+void UseModeTable(const ModesInForce& modes, DWORD desktopWidth, DWORD desktopHeight) {
+  const ModeTable table = ResolveDesktop(modes.table, desktopWidth, desktopHeight);
+  allowedModeCount = table.count < 0 ? 0 : table.count > kMaxAllowedModes ? kMaxAllowedModes : table.count;
+  for (int i = 0; i < allowedModeCount; ++i) AllowedModeTable[i] = table.entries[i];
+  fetchedModeLimit = modes.fromTeam ? kMaxTeamFetchedModes : kMaxFetchedModes;
+}
+
+int FetchedModeLimit() { return fetchedModeLimit; }
+
 bool IsAllowedMode(const VideoMode& mode) {
   for (int i = 0; i < allowedModeCount; ++i) {
     const AllowedMode& allowed = AllowedModeTable[i];
+    if (IsDesktopEntry(allowed)) continue;  // a desktop of no known size
     if (allowed.width == mode.width && allowed.height == mode.height &&
         allowed.bitsPerPixel == mode.bitsPerPixel) {
       return true;
@@ -26,6 +42,6 @@ DeviceOffer SetupDeviceOffer(DWORD handle, DWORD hardwareLevel) {
 }
 
 ModeOffer SetupModeOffer(DWORD index, const VideoMode& mode) {
-  if (index >= static_cast<DWORD>(kMaxFetchedModes)) return ModeOffer::kBeyondModeLimit;
+  if (index >= static_cast<DWORD>(fetchedModeLimit)) return ModeOffer::kBeyondModeLimit;
   return IsAllowedMode(mode) ? ModeOffer::kListed : ModeOffer::kNotAllowed;
 }

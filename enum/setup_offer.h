@@ -4,27 +4,34 @@
 #ifndef ENUM_SETUP_OFFER_H_
 #define ENUM_SETUP_OFFER_H_
 
+#include "base/mode_table.h"
+#include "base/team_modes.h"
 #include "enum/d3dx.h"
 
 // The dialog describes the devices of handles 0 .. kMaxDescribedDevices - 1
 // and fetches the first kMaxFetchedModes entries of a device's plain mode
-// list; nothing beyond is ever looked at.
+// list; nothing beyond is ever looked at. With a team's table it fetches up
+// to kMaxTeamFetchedModes: a modern driver lists a hundred modes or more,
+// sorted, and the wide ones a team names stand late among them.
 constexpr int kMaxDescribedDevices = 32;
 constexpr int kMaxFetchedModes = 64;
-constexpr int kMaxAllowedModes = 64;
+constexpr int kMaxTeamFetchedModes = 4096;
 
-// One display mode the game runs in; the refresh field is not compared.
-struct AllowedMode {
-  DWORD width;
-  DWORD height;
-  DWORD bitsPerPixel;
-  DWORD refreshRate;
-};
-
-// The game's modes: 512x384, 640x480 and 800x600, each at 16 and 32 bits.
+// The game's modes: the built-in six (512x384, 640x480 and 800x600, each at
+// 16 and 32 bits) unless UseModeTable put a team's in their place.
 // Entries 0 .. allowedModeCount - 1 are in use.
 extern AllowedMode AllowedModeTable[kMaxAllowedModes];
 extern int allowedModeCount;
+
+// Makes the table in force the one IsAllowedMode and SetupModeOffer go by,
+// its desktop entries given the desktop's size (0 x 0 when not known: they
+// then allow nothing). A team's table also lifts the fetch limit to
+// kMaxTeamFetchedModes; the built-in one keeps kMaxFetchedModes.
+void UseModeTable(const ModesInForce& modes, DWORD desktopWidth, DWORD desktopHeight);
+
+// How many entries of a plain mode list the dialog fetches and filters
+// under the table in force: kMaxFetchedModes or kMaxTeamFetchedModes.
+int FetchedModeLimit();
 
 // True when AllowedModeTable holds the mode's width, height and depth.
 bool IsAllowedMode(const VideoMode& mode);
@@ -37,7 +44,7 @@ enum class DeviceOffer {
 
 enum class ModeOffer {
   kListed,
-  kBeyondModeLimit,  // index kMaxFetchedModes or above in the plain list
+  kBeyondModeLimit,  // index FetchedModeLimit() or above in the plain list
   kNotAllowed,       // not in AllowedModeTable
 };
 

@@ -5,6 +5,8 @@
 
 #include "enum/setup_offer.h"
 
+#include <string>
+
 namespace {
 
 TEST(SetupOfferTest, ListsHardwareDevicesAmongTheFirst32) {
@@ -47,6 +49,32 @@ TEST(SetupOfferTest, ListsTheGameModesAmongTheFirst64) {
   for (const Case& c : cases) {
     EXPECT_EQ(SetupModeOffer(c.index, c.mode), c.expected) << c.index << " " << c.mode.width;
   }
+}
+
+// A team's table replaces the six and lifts the fetch limit; the built-in
+// table put back restores both.
+TEST(SetupOfferTest, ATeamsTableListsItsModesPastTheFirst64) {
+  ModesInForce team{};
+  std::string reason;
+  ASSERT_TRUE(ParseModeTable("1280x720x32, desktopx32", &team.table, &reason));
+  team.fromTeam = true;
+  UseModeTable(team, 1920, 1080);
+  EXPECT_EQ(FetchedModeLimit(), kMaxTeamFetchedModes);
+  EXPECT_EQ(SetupModeOffer(100, {1280, 720, 32, 60}), ModeOffer::kListed);
+  EXPECT_EQ(SetupModeOffer(119, {1920, 1080, 32, 0}), ModeOffer::kListed);
+  EXPECT_EQ(SetupModeOffer(3, {640, 480, 16, 0}), ModeOffer::kNotAllowed);
+  EXPECT_EQ(SetupModeOffer(kMaxTeamFetchedModes, {1280, 720, 32, 0}), ModeOffer::kBeyondModeLimit);
+
+  // A desktop of no known size allows nothing, not even a zeroed record.
+  UseModeTable(team, 0, 0);
+  EXPECT_EQ(SetupModeOffer(5, {0, 0, 32, 0}), ModeOffer::kNotAllowed);
+  EXPECT_EQ(SetupModeOffer(5, {1920, 1080, 32, 0}), ModeOffer::kNotAllowed);
+
+  UseModeTable(ModesInForce{BuiltInModeTable(), false, 0}, 1920, 1080);
+  EXPECT_EQ(FetchedModeLimit(), kMaxFetchedModes);
+  EXPECT_EQ(allowedModeCount, 6);
+  EXPECT_EQ(SetupModeOffer(64, {640, 480, 16, 0}), ModeOffer::kBeyondModeLimit);
+  EXPECT_EQ(SetupModeOffer(2, {640, 480, 16, 0}), ModeOffer::kListed);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/setup_ini.h"
+#include "base/mode_table.h"
+#include "base/setup_ini.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(entry.line > section.line && entry.line <= lines, "an entry lies outside its section");
       if (entry.key == setup_ini::kLogo) {
         Check(setup_ini::IsPlainFileName(entry.value, &reason), "a kept logo is no plain file name");
+      } else if (entry.key == setup_ini::kModes) {
+        ModeTable table{};
+        std::string why;
+        Check(section.language.empty() && ParseModeTable(entry.value, &table, &why) && table.count > 0 &&
+                  table.count <= kMaxAllowedModes,
+              "a kept Modes= line is no table of [Setup]");
       } else if (entry.key != setup_ini::kLanguage) {
         Check(setup_ini::IsAcceptableText(entry.value, setup_ini::kMaxTextCharacters, &reason),
               "a kept text breaks the text rules");

@@ -2,8 +2,8 @@
 // picture it names. The folder belongs to whoever installed the game, and
 // whatever holds a name there may be hostile: a link, a FIFO whose other
 // end never opens, a device that never ends, a file of gigabytes.
-#ifndef APP_TEAM_FILE_H_
-#define APP_TEAM_FILE_H_
+#ifndef BASE_TEAM_FILE_H_
+#define BASE_TEAM_FILE_H_
 
 #include <cstddef>
 #include <string>
@@ -52,4 +52,4 @@ enum class TeamFileRead {
 TeamFileRead ReadTeamFile(const FolderName& folder, const std::string& name, size_t limit,
                           std::vector<unsigned char>* bytes, std::string* reason);
 
-#endif  // APP_TEAM_FILE_H_
+#endif  // BASE_TEAM_FILE_H_

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/team_file.h"
+#include "base/team_file.h"
 
 bool ProgramFolder(FolderName* folder) {
   char path[PATH_MAX];

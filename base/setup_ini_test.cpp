@@ -1,6 +1,6 @@
 // setup.ini: what the dialog takes from a team's file, what it refuses with
 // which line, and the lookup by language that falls back to [Setup].
-#include "app/setup_ini.h"
+#include "base/setup_ini.h"
 
 #include <gtest/gtest.h>
 

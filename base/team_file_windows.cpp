@@ -2,7 +2,7 @@
 // may have any name.
 #include <windows.h>
 
-#include "app/team_file.h"
+#include "base/team_file.h"
 
 bool ProgramFolder(FolderName* folder) {
   std::wstring path(MAX_PATH, L'\0');

@@ -25,8 +25,8 @@
 //     repeated section, whole, with its lines.
 //   - Texts are at most kMaxTextCharacters characters (Unicode code points),
 //     of valid UTF-8 without control characters.
-#ifndef APP_SETUP_INI_H_
-#define APP_SETUP_INI_H_
+#ifndef BASE_SETUP_INI_H_
+#define BASE_SETUP_INI_H_
 
 #include <cstddef>
 #include <string>
@@ -34,6 +34,9 @@
 #include <vector>
 
 namespace setup_ini {
+
+// The file's name, beside the program.
+inline constexpr char kFileName[] = "setup.ini";
 
 // A larger file is refused whole: the file the dialog needs is a few hundred
 // bytes, and a multi-megabyte one is no text a team wrote.
@@ -52,6 +55,9 @@ inline constexpr char kCredit3[] = "Credit3";
 inline constexpr char kCredit4[] = "Credit4";
 inline constexpr char kLogo[] = "Logo";
 inline constexpr char kLanguage[] = "Language";
+// Modes, the display modes the game runs in (base/mode_table.h), belongs to
+// [Setup] too; a refused line leaves the built-in table in force.
+inline constexpr char kModes[] = "Modes";
 // The credit keys from the top line down.
 inline constexpr const char* kCreditKeys[kCreditLines] = {kCredit1, kCredit2, kCredit3, kCredit4};
 
@@ -123,4 +129,4 @@ bool IsAcceptableText(std::string_view text, size_t limit, const char** reason);
 
 }  // namespace setup_ini
 
-#endif  // APP_SETUP_INI_H_
+#endif  // BASE_SETUP_INI_H_

@@ -1,12 +1,14 @@
-#include "app/setup_ini.h"
+#include "base/setup_ini.h"
 
 #include <cstdint>
+
+#include "base/mode_table.h"
 
 namespace setup_ini {
 namespace {
 
 constexpr char kSectionName[] = "setup";
-constexpr const char* kKnownKeys[] = {kTitle, kCredit1, kCredit2, kCredit3, kCredit4, kLogo, kLanguage};
+constexpr const char* kKnownKeys[] = {kTitle, kCredit1, kCredit2, kCredit3, kCredit4, kLogo, kLanguage, kModes};
 // A key named in a refusal: longer ones, or any other character, are not
 // repeated back, since the text may be anything.
 constexpr size_t kMaxQuotedKey = 32;
@@ -209,6 +211,17 @@ class Parser {
         return;
       }
       *language_ = tag;
+    } else if (name == kModes) {
+      ModeTable table;
+      std::string why;
+      if (!section.language.empty()) {
+        Refuse(number, "Modes belongs in [Setup]");
+        return;
+      }
+      if (!ParseModeTable(value, &table, &why)) {
+        Refuse(number, "Modes: " + why + "; the built-in modes stay");
+        return;
+      }
     } else if (name == kLogo) {
       if (!IsPlainFileName(value, &reason)) {
         Refuse(number, std::string("Logo: ") + reason);
