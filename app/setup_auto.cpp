@@ -88,12 +88,19 @@ AutoStatus Run(const SetupOptions& options) {
     return AutoStatus::kKept;
   }
   static BestSetupPick pick;
-  const HRESULT found = FindBestSetupChoice(ModeTableInForce(), &pick);
+  UseModesBesideProgram();
+  const HRESULT found = FindBestSetupChoice(&pick);
   if (FAILED(found)) {
     char code[16];
     std::snprintf(code, sizeof(code), "0x%08X", static_cast<unsigned>(found));
     WriteLog(options, std::string("no hardware device: nothing written (") + code + ")");
     return AutoStatus::kNoHardwareDevice;
+  }
+  // The dialog's tables hold what it fetches; a pick beyond them could not
+  // be handed to OK's write.
+  if (pick.modeIndex >= sizeof(modeRecords) / sizeof(modeRecords[0])) {
+    WriteLog(options, "not written: the mode's index is beyond the program's table");
+    return AutoStatus::kNotWritten;
   }
   TakePick(pick);
   static SetupChoice chosen;

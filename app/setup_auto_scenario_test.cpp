@@ -34,8 +34,9 @@ class SetupAuto : public ::testing::Test {
   static std::string Machine(const std::string& name) { return std::string(MACHINES_DIR) + "/" + name; }
 
   // Runs `setup -- OPTIONS` in the test's folder; the exit status.
-  int Run(const std::string& machine, const std::string& options, const std::string& shellPrefix = "") {
-    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " '" SETUP_PROGRAM "' --machine '" +
+  int Run(const std::string& machine, const std::string& options, const std::string& shellPrefix = "",
+          const std::string& program = SETUP_PROGRAM) {
+    const std::string command = "cd '" + dir_ + "' && " + shellPrefix + " '" + program + "' --machine '" +
                                 machine + "' --windows-dir '" + dir_ + "/windows' --appdata-dir '" + dir_ +
                                 "/appdata' -- " + options + " </dev/null >out.txt 2>&1";
     const int status = std::system(command.c_str());
@@ -74,6 +75,18 @@ TEST_F(SetupAuto, WritesTheBestChoiceKeepsItOnASecondRunAndReplacesItWhenAsked) 
 
   EXPECT_EQ(Run(machine, "/auto /replace"), 0);
   EXPECT_EQ(Read("setup.cfg"), kBest);
+}
+
+// The team's table beside the program decides, in its own order: its first
+// entry the device has (1600x1200 it lacks).
+TEST_F(SetupAuto, TheTeamsTableBesideTheProgramGivesTheMode) {
+  const std::string program = dir_ + "/bin/setup";
+  std::filesystem::create_directory(dir_ + "/bin");
+  std::filesystem::copy_file(SETUP_PROGRAM, program);
+  Write("bin/setup.ini", "[Setup]\nModes=1600x1200x32, 1024x768x16, 800x600x32\n");
+  EXPECT_EQ(Run(Machine("setup_three_adapters.json"), "/auto", "", program), 0);
+  EXPECT_EQ(Read("setup.cfg"), "D3DDRIVER:   [3] Primary Adapter \\ Primary TnL HAL\n"
+                               "MODE:        [4] 1024x768x16\nSOUNDDRIVER: [2] Primary Sound Driver\n");
 }
 
 // What the game cannot start is replaced: it would fail, or start another

@@ -13,8 +13,6 @@ namespace {
 // The dialog's sound list keeps the first 20 devices reported.
 constexpr int kListedSoundDevices = 20;
 
-ModeTable BuiltInTable() { return ModeTable{AllowedModeTable, allowedModeCount}; }
-
 // The index of the first entry of the device's plain list, among those the
 // dialog fetches, that equals `wanted`; false when there is none.
 bool FindMode(DWORD handle, const AllowedMode& wanted, DWORD* index, VideoMode* mode) {
@@ -36,25 +34,26 @@ bool FindMode(DWORD handle, const AllowedMode& wanted, DWORD* index, VideoMode* 
 // The first entry of the table, in the table's order, that the device
 // offers. The table is the team's order of preference, which no driver's
 // list order (it differs from one driver to the next) can stand for.
-bool FirstTableMode(DWORD handle, const ModeTable& table, DWORD* index, VideoMode* mode) {
-  for (int i = 0; i < table.count; ++i) {
-    if (FindMode(handle, table.entries[i], index, mode)) return true;
+bool FirstTableMode(DWORD handle, DWORD* index, VideoMode* mode) {
+  for (int i = 0; i < allowedModeCount; ++i) {
+    if (IsDesktopEntry(AllowedModeTable[i])) continue;  // a desktop of no known size
+    if (FindMode(handle, AllowedModeTable[i], index, mode)) return true;
   }
   return false;
 }
 
 // Whether the device of `handle` is one the dialog lists and offers a mode
 // of the table; the description and the mode in *pick when it is.
-bool TryDevice(DWORD handle, const ModeTable& table, BestSetupPick* pick) {
+bool TryDevice(DWORD handle, BestSetupPick* pick) {
   DeviceDescription device{};
   if (FAILED(D3DXGetDeviceDescription(handle, &device))) return false;
   if (SetupDeviceOffer(device.handle, device.hardwareLevel) != DeviceOffer::kListed) return false;
-  if (!FirstTableMode(device.handle, table, &pick->modeIndex, &pick->mode)) return false;
+  if (!FirstTableMode(device.handle, &pick->modeIndex, &pick->mode)) return false;
   pick->device = device;
   return true;
 }
 
-HRESULT FindDevice(const ModeTable& table, BestSetupPick* pick) {
+HRESULT FindDevice(BestSetupPick* pick) {
   const DWORD count = D3DXQueryDeviceCount();
   if (count == 0) {
     // The layer's own reason, when it has one.
@@ -63,14 +62,14 @@ HRESULT FindDevice(const ModeTable& table, BestSetupPick* pick) {
     return FAILED(result) ? result : RESULT_NO_HARDWARE_DEVICE;
   }
   // The layer's requests prefer a device on the primary display.
-  if (TryDevice(LEVEL_HW_TRANSFORM_LIGHTING, table, pick) || TryDevice(LEVEL_HW_RASTER, table, pick)) {
+  if (TryDevice(LEVEL_HW_TRANSFORM_LIGHTING, pick) || TryDevice(LEVEL_HW_RASTER, pick)) {
     return S_OK;
   }
   for (const DWORD level : {LEVEL_HW_TRANSFORM_LIGHTING, LEVEL_HW_RASTER}) {
     for (DWORD handle = 0; handle < count; ++handle) {
       DeviceDescription device{};
       if (FAILED(D3DXGetDeviceDescription(handle, &device)) || device.hardwareLevel != level) continue;
-      if (TryDevice(handle, table, pick)) return S_OK;
+      if (TryDevice(handle, pick)) return S_OK;
     }
   }
   return RESULT_NO_HARDWARE_DEVICE;
@@ -146,14 +145,17 @@ void CopyWrittenName(const char* name, char (&out)[D3DX_SETUP_TEXT_SIZE]) {
 
 }  // namespace
 
-ModeTable ModeTableInForce() { return BuiltInTable(); }
+void UseModesBesideProgram() {
+  FolderName folder;
+  UseModeTable(ProgramFolder(&folder) ? LoadModesInForce(folder) : ModesOf(setup_ini::SetupIni()), 0, 0);
+}
 
-HRESULT FindBestSetupChoice(const ModeTable& table, BestSetupPick* pick) {
+HRESULT FindBestSetupChoice(BestSetupPick* pick) {
   const HRESULT started = D3DXInitialize();
   if (FAILED(started)) return started;
   static BestSetupPick found;
   found = BestSetupPick{};
-  const HRESULT result = FindDevice(table, &found);
+  const HRESULT result = FindDevice(&found);
   if (FAILED(result)) return result;
   FindSound(&found);
   *pick = found;
@@ -177,7 +179,8 @@ HRESULT D3DX_CALL D3DXBestSetupChoice(SetupChoice* choice) {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (choice == nullptr) return E_INVALIDARG;
     static BestSetupPick pick;
-    const HRESULT result = FindBestSetupChoice(ModeTableInForce(), &pick);
+    UseModesBesideProgram();
+    const HRESULT result = FindBestSetupChoice(&pick);
     if (FAILED(result)) return result;
     BestPickToChoice(pick, choice);
     return S_OK;

@@ -7,15 +7,10 @@
 #include "enum/d3dx.h"
 #include "enum/setup_offer.h"
 
-// The modes the game runs in, in the team's order of preference: entries
-// 0 .. count - 1 of `entries`.
-struct ModeTable {
-  const AllowedMode* entries;
-  int count;
-};
-
-// The table the dialog offers from: the built-in one.
-ModeTable ModeTableInForce();
+// Makes the table in force for the game beside the running program (its
+// setup.ini's Modes=, else the built-in six) the one the dialog's offer
+// goes by. Desktop entries allow nothing here: no desktop size is asked.
+void UseModesBesideProgram();
 
 // Where the best choice stands in the setup program's own tables, so that
 // its write can be handed exactly what OK would hand it.
@@ -34,9 +29,10 @@ struct BestSetupPick {
 //  - the device: the best-device request for hardware transform and
 //    lighting, then for hardware rasterisation, then every other device the
 //    dialog lists, T&L first, by handle; the first of these that offers a
-//    mode of `table`;
-//  - the mode: the table's first entry that the device offers among the
-//    entries of its plain list the dialog looks at, at its first index;
+//    mode of the table;
+//  - the mode: the first entry of the table in force (AllowedModeTable),
+//    in the table's order, that the device offers among the entries of its
+//    plain list the dialog looks at, at its first index there;
 //  - the sound: DirectSound's default device (the one reported without a
 //    GUID, else the first reported) with sounds on, at the position the
 //    dialog's sorted list gives it; sounds off when none is reported.
@@ -44,7 +40,7 @@ struct BestSetupPick {
 // offers a mode of the table; the layer's failure when it has no devices
 // (RESULT_BUSY from inside a call of the layer). *pick is untouched on
 // failure.
-HRESULT FindBestSetupChoice(const ModeTable& table, BestSetupPick* pick);
+HRESULT FindBestSetupChoice(BestSetupPick* pick);
 
 // The pick as setup.cfg would state it once written.
 void BestPickToChoice(const BestSetupPick& pick, SetupChoice* choice);
