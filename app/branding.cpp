@@ -8,6 +8,7 @@ Branding FromIni(const setup_ini::SetupIni& ini, std::string_view language) {
     result.problems.push_back(Problem{kIniName, refusal.line, refusal.reason});
   }
   result.language = ini.Language();
+  result.modes = ModesOf(ini);
   if (!result.language.empty()) language = result.language;
   if (const std::string* title = ini.Find(setup_ini::kTitle, language)) {
     result.hasTitle = true;

@@ -12,6 +12,7 @@
 
 #include "base/setup_ini.h"
 #include "base/team_file.h"
+#include "base/team_modes.h"
 #include "platform/bmp_image.h"
 
 namespace branding {
@@ -38,6 +39,7 @@ struct Branding {
   std::string logoName;
   bmp::Image logo;
   std::string language;  // [Setup]'s Language=, empty when none
+  ModesInForce modes = {BuiltInModeTable(), false, 0};  // [Setup]'s Modes=, else the built-in six
   std::vector<Problem> problems;  // in the order of the files and their lines
 };
 

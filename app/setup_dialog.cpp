@@ -94,7 +94,7 @@ void OnDriverChosen(HWND dialog) {
   if (selectedDriver < 0) return;
 
   modeCount = D3DXQueryVideoModeCount(static_cast<DWORD>(selectedDriver), 0);
-  for (DWORD i = 0; i < modeCount && i < static_cast<DWORD>(kMaxFetchedModes); ++i) {
+  for (DWORD i = 0; i < modeCount && i < static_cast<DWORD>(FetchedModeLimit()); ++i) {
     // A mode that cannot be fetched stays zero and so is never offered,
     // rather than keeping the previous driver's mode in its place.
     modeRecords[i] = VideoMode{};
@@ -195,6 +195,9 @@ void ShowBranding(HWND dialog, HINSTANCE instance) {
 INT_PTR OnInitDialog(HWND dialog, HINSTANCE instance) {
   ShowDialogTexts(dialog);
   ShowBranding(dialog, instance);
+  // The game team's display modes (Modes= in setup.ini beside the
+  // program), else the built-in six.
+  UseProgramsModeTable();
   FillDriverList(dialog);
   const HRESULT soundResult =
       DirectSoundEnumerateA(SoundDeviceCallback, GetDlgItem(dialog, IDC_SOUND_LIST));

@@ -44,8 +44,12 @@ struct SetupFileContents {
 extern DWORD deviceCount;
 extern DeviceDescription deviceDescriptions[kMaxDescribedDevices];
 extern DWORD modeCount;
-extern VideoMode modeRecords[kMaxFetchedModes];
-extern int listedModeIndex[kMaxFetchedModes];
+// Room for every mode the dialog may fetch: the first kMaxFetchedModes of a
+// driver's plain list under the built-in table, up to kMaxTeamFetchedModes
+// under a team's. Element i is always mode i of that list, the index
+// setup.cfg names.
+extern VideoMode modeRecords[kMaxTeamFetchedModes];
+extern int listedModeIndex[kMaxTeamFetchedModes];
 extern int listedModeCount;
 extern int selectedDriver;
 extern int selectedMode;

@@ -34,3 +34,8 @@ ModesInForce LoadModesInForce(const FolderName& folder) {
   const char* text = reinterpret_cast<const char*>(bytes.data());
   return ModesOf(setup_ini::SetupIni::Parse(text, text + bytes.size()));
 }
+
+ModesInForce ProgramModesInForce() {
+  FolderName folder;
+  return ProgramFolder(&folder) ? LoadModesInForce(folder) : BuiltIn();
+}

@@ -23,4 +23,9 @@ ModesInForce ModesOf(const setup_ini::SetupIni& ini);
 // built-in table.
 ModesInForce LoadModesInForce(const FolderName& folder);
 
+// The table in force for the running program: that of the setup.ini beside
+// its file (ProgramFolder), or the built-in six when the platform cannot
+// say where that is.
+ModesInForce ProgramModesInForce();
+
 #endif  // BASE_TEAM_MODES_H_

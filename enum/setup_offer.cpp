@@ -1,5 +1,7 @@
 #include "enum/setup_offer.h"
 
+#include "base/desktop_size.h"
+
 AllowedMode AllowedModeTable[kMaxAllowedModes] = {
     {512, 384, 16, 0}, {512, 384, 32, 0}, {640, 480, 16, 0},
     {640, 480, 32, 0}, {800, 600, 16, 0}, {800, 600, 32, 0},
@@ -9,6 +11,7 @@ int allowedModeCount = 6;
 namespace {
 
 int fetchedModeLimit = kMaxFetchedModes;
+ModeTableUse tableInUse = {ModesInForce{BuiltInModeTable(), false, 0}, 0, 0};
 
 }  // namespace
 
@@ -17,9 +20,19 @@ void UseModeTable(const ModesInForce& modes, DWORD desktopWidth, DWORD desktopHe
   allowedModeCount = table.count < 0 ? 0 : table.count > kMaxAllowedModes ? kMaxAllowedModes : table.count;
   for (int i = 0; i < allowedModeCount; ++i) AllowedModeTable[i] = table.entries[i];
   fetchedModeLimit = modes.fromTeam ? kMaxTeamFetchedModes : kMaxFetchedModes;
+  tableInUse = ModeTableUse{modes, desktopWidth, desktopHeight};
+}
+
+void UseProgramsModeTable() {
+  DWORD width = 0;
+  DWORD height = 0;
+  DesktopSize(&width, &height);
+  UseModeTable(ProgramModesInForce(), width, height);
 }
 
 int FetchedModeLimit() { return fetchedModeLimit; }
+
+const ModeTableUse& ModeTableInUse() { return tableInUse; }
 
 bool IsAllowedMode(const VideoMode& mode) {
   for (int i = 0; i < allowedModeCount; ++i) {

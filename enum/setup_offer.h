@@ -29,9 +29,22 @@ extern int allowedModeCount;
 // kMaxTeamFetchedModes; the built-in one keeps kMaxFetchedModes.
 void UseModeTable(const ModesInForce& modes, DWORD desktopWidth, DWORD desktopHeight);
 
+// UseModeTable with the running program's table (ProgramModesInForce) and
+// the desktop's size now.
+void UseProgramsModeTable();
+
 // How many entries of a plain mode list the dialog fetches and filters
 // under the table in force: kMaxFetchedModes or kMaxTeamFetchedModes.
 int FetchedModeLimit();
+
+// What UseModeTable was last given (the built-in six and no desktop before
+// any call), for an account of the table in force.
+struct ModeTableUse {
+  ModesInForce modes;  // desktop entries as the file names them
+  DWORD desktopWidth;  // 0 x 0: not known
+  DWORD desktopHeight;
+};
+const ModeTableUse& ModeTableInUse();
 
 // True when AllowedModeTable holds the mode's width, height and depth.
 bool IsAllowedMode(const VideoMode& mode);

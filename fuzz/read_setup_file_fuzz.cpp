@@ -41,7 +41,7 @@ std::string AsWritten(const char* name) {
 // Writes the choice parsedSetup holds, as the dialog would on OK.
 bool WriteParsedChoice() {
   const SetupFileContents& saved = parsedSetup;
-  if (saved.driverHandle < 0 || saved.driverHandle >= kMaxDescribedDevices || saved.modeIndex >= kMaxFetchedModes) {
+  if (saved.driverHandle < 0 || saved.driverHandle >= kMaxDescribedDevices || saved.modeIndex >= kMaxTeamFetchedModes) {
     return false;
   }
   std::memcpy(deviceDescriptions[saved.driverHandle].name, saved.driverName, kTextSize);

@@ -76,6 +76,8 @@ wine_tests() {
   tests/wine/setup_dpi_test.sh "build/$preset"
   section "$preset: game-demo.exe started from setup.exe's choice under Wine"
   tests/wine/game_demo_test.sh "build/$preset" "build/consumer-$preset/game_demo"
+  section "$preset: a game team's own display modes under Wine"
+  tests/wine/mode_table_test.sh "build/$preset" "build/consumer-$preset/game_demo"
   section "$preset: manifests and version information under Wine"
   tests/wine/program_resources_test.sh "build/$preset" "build/consumer-$preset/game_demo"
   section "$preset: d3dx.dll and the game in C (MinGW and Microsoft ABI) under Wine"

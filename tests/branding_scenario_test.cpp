@@ -6,13 +6,13 @@
 // the same setup.cfg.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/command_run.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -68,21 +68,9 @@ std::string Picture(int width = 2) {
 // The player's locale, whatever the tests' environment says.
 const std::string kEnglish = "exec env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 ";
 
-struct Outcome {
-  int exitCode;
-  std::string output;
-};
+using Outcome = test_support::CommandRun;
 
-Outcome Command(const std::string& command) {
-  Outcome run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
+Outcome Command(const std::string& command) { return test_support::RunCommand(command); }
 
 class BrandingScenario : public ::testing::Test {
  protected:

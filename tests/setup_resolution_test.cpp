@@ -119,6 +119,21 @@ TEST_F(SetupResolutionTest, LooksTheModeUpInTheFoundDevicesPlainList) {
   EXPECT_STREQ(D3DXModeMismatchText(resolution), "mode not offered by this device");
 }
 
+// No setup.ini stands beside this test: the built-in six are the game's
+// table, which tells but never refuses a mode the device offers.
+TEST_F(SetupResolutionTest, TellsWhetherTheBuiltInTableHoldsTheMode) {
+  DeviceDescription device{};
+  ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
+  SetupResolution resolution{};
+  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 640, 480, 16, nullptr), &resolution), S_OK);
+  EXPECT_EQ(resolution.modeAllowed, 1);
+  EXPECT_EQ(resolution.modeTableOfTeam, 0);
+  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 1600, 1200, 32, nullptr), &resolution), S_OK);
+  EXPECT_TRUE(resolution.modeOffered);
+  EXPECT_EQ(resolution.modeAllowed, 0);
+  EXPECT_EQ(D3DXModeMismatchText(resolution), nullptr);
+}
+
 struct SoundCase {
   const char* what;
   const char* chosen;  // null: sound disabled

@@ -107,6 +107,10 @@ struct SoundDevice {
 struct Machine {
   HRESULT directDrawEnumerateResult = S_OK;
   std::vector<Driver> drivers;
+  // The desktop's size on the one display (directDraw.desktop); 0 x 0 when
+  // the file gives none.
+  DWORD desktopWidth = 0;
+  DWORD desktopHeight = 0;
   Software software;
   HRESULT directSoundEnumerateResult = S_OK;
   std::vector<SoundDevice> soundDevices;

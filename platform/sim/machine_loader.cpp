@@ -461,9 +461,15 @@ Machine ReadMachine(const json& root) {
   Machine machine;
   const std::string ddAt = "/directDraw";
   const json& directDraw = Required(root, top, "directDraw");
-  CheckObject(directDraw, ddAt, {"enumerateResult", "drivers"});
+  CheckObject(directDraw, ddAt, {"enumerateResult", "drivers", "desktop"});
   if (const json* m = Member(directDraw, "enumerateResult")) {
     machine.directDrawEnumerateResult = Result(*m, Child(ddAt, "enumerateResult"));
+  }
+  if (const json* m = Member(directDraw, "desktop")) {
+    const std::string at = Child(ddAt, "desktop");
+    CheckObject(*m, at, {"width", "height"});
+    machine.desktopWidth = WordInRange(Required(*m, at, "width"), Child(at, "width"), 1, kMaxModeSide);
+    machine.desktopHeight = WordInRange(Required(*m, at, "height"), Child(at, "height"), 1, kMaxModeSide);
   }
   machine.drivers = List(Required(directDraw, ddAt, "drivers"), Child(ddAt, "drivers"), ReadDriver,
                          kMaxDrivers, "drivers", "a machine");

@@ -54,6 +54,10 @@ TEST(SimLoader, ValueFormsMeanWhatTheySay) {
     }
   })");
   EXPECT_EQ(machine.directDrawEnumerateResult, E_FAIL);
+  EXPECT_EQ(machine.desktopWidth, 0u) << "no desktop member: no size";
+  const sim::Machine wide = Parse(R"({"directDraw": {"desktop": {"width": 1920, "height": 1080}, "drivers": []}})");
+  EXPECT_EQ(wide.desktopWidth, 1920u);
+  EXPECT_EQ(wide.desktopHeight, 1080u);
   const sim::Driver& driver = machine.drivers.at(0);
   ASSERT_TRUE(driver.guid.has_value());
   EXPECT_TRUE(IsEqualGUID(*driver.guid, IID_IDirect3DNullDevice)) << "GUID text is case-blind";
@@ -126,6 +130,12 @@ TEST(SimLoader, RefusesFaultsNamingThePlace) {
        "/directDraw/drivers/0/modes/1/bpp", "not a colour depth"},
       {"mode without height", WithDriver(R"({"modes": [{"width": 640, "bpp": 16}]})"),
        "/directDraw/drivers/0/modes/0", "missing required member \"height\""},
+      {"desktop without height", R"({"directDraw": {"desktop": {"width": 1920}, "drivers": []}})",
+       "/directDraw/desktop", "missing required member \"height\""},
+      {"desktop too wide", R"({"directDraw": {"desktop": {"width": 16385, "height": 1080}, "drivers": []}})",
+       "/directDraw/desktop/width", "outside 1 to"},
+      {"desktop depth", R"({"directDraw": {"desktop": {"width": 1920, "height": 1080, "bpp": 32}, "drivers": []}})",
+       "/directDraw/desktop/bpp", "unknown member"},
       {"zero width", WithDriver(R"({"modes": [{"width": 0, "height": 480, "bpp": 16}]})"),
        "/directDraw/drivers/0/modes/0/width", "outside 1 to"},
       {"bad rate",

@@ -72,6 +72,11 @@ struct DisplayModeNow {
 };
 DisplayModeNow CurrentDisplayMode();
 
+// The desktop's size as the machine file gives it (directDraw.desktop),
+// whatever mode a program set since. False, *width and *height untouched,
+// for a machine that gives none.
+bool DesktopSize(DWORD* width, DWORD* height);
+
 // Simulated objects (DirectDraw, Direct3D, surfaces, palettes, devices)
 // whose last reference has not been released: 0 after a clean teardown.
 uint64_t LiveObjects();

@@ -229,6 +229,14 @@ bool CallBackDuring(const std::string& operation, uint64_t nth, std::function<vo
 
 DisplayModeNow CurrentDisplayMode() { return TheState().displayMode; }
 
+bool DesktopSize(DWORD* width, DWORD* height) {
+  const std::shared_ptr<const Machine> machine = CurrentMachine();
+  if (machine->desktopWidth == 0 || machine->desktopHeight == 0) return false;
+  *width = machine->desktopWidth;
+  *height = machine->desktopHeight;
+  return true;
+}
+
 void ResetCalls() {
   State& state = TheState();
   state.calls.fill(0);

@@ -19,6 +19,8 @@
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINE32=${WINE32:-${WINE64%/*}/wine}
 WINE_DESKTOP_SIZE=${WINE_DESKTOP_SIZE:-1024x768}
+# The X screen of each run: a plain X screen offers this one mode.
+WINE_SCREEN=${WINE_SCREEN:-1280x1024x24}
 
 # True when this machine can run Windows programs of architecture ARCH
 # (x86_64, the default, or i686) under Wine with a virtual X display;
@@ -125,7 +127,7 @@ wine_xvfb_run() {
     if flock -n "$fd"; then
       status=0
       ${wine_xvfb_launcher[@]+"${wine_xvfb_launcher[@]}"} xvfb-run -n "$number" \
-        -s "-screen 0 1280x1024x24" "$@" || status=$?
+        -s "-screen 0 $WINE_SCREEN" "$@" || status=$?
       exec {fd}>&-
       return "$status"
     fi

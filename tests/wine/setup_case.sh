@@ -45,7 +45,8 @@ measure_devices() {
 # The hardware devices (T&L HAL or HAL) as the driver list must show them:
 # POSITION<tab>NAME, in handle order. With a handle: that device's allowed
 # modes as the mode list must show them: POSITION<tab>WxHxD<tab>INDEX, the
-# index in the device's plain mode list.
+# index in the device's plain mode list; the six, or those of table $2
+# ([[W,H,D],...]).
 expected_driver_list() {
   jq -r '[.devices[] | select(.hardwareLevel == "LEVEL_HW_RASTER" or
           .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")] | to_entries[] |
@@ -56,7 +57,7 @@ hardware_handle_at() {
           .hardwareLevel == "LEVEL_HW_TRANSFORM_LIGHTING")][$p].handle' "$case_dir/devinfo.json"
 }
 allowed_modes_of() {
-  jq -r --argjson h "$1" --argjson allowed "$allowed_modes" '
+  jq -r --argjson h "$1" --argjson allowed "${2:-$allowed_modes}" '
     .devices[] | select(.handle == $h) | .modes | to_entries |
     map(select(.value as $m | $allowed | index([$m]))) | to_entries[] |
     "\(.key)\t\(.value.value | map(tostring) | join("x"))\t\(.value.key)"' "$case_dir/devinfo.json"

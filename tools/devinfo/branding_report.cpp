@@ -26,6 +26,12 @@ std::string BrandingText(const branding::Branding& shown, const std::string& fol
     text += "  logo:     the built-in logo\n";
   }
   if (!shown.language.empty()) text += "  language: " + shown.language + "\n";
+  text += "  modes:    ";
+  for (int i = 0; i < shown.modes.table.count; ++i) {
+    text += (i == 0 ? "" : ", ") + ModeEntryText(shown.modes.table.entries[i]);
+  }
+  text += shown.modes.fromTeam ? " (line " + std::to_string(shown.modes.line) + "; desktop: the player's desktop size)\n"
+                               : " (built in)\n";
   if (shown.problems.empty()) {
     text += "Nothing refused.\n";
     return text;

@@ -8,6 +8,7 @@
 #include "app/branding.h"
 #include "devinfo_version.h"
 #include "enum/d3dx.h"
+#include "enum/setup_offer.h"
 #include "platform/platform.h"
 #ifdef _WIN32
 #include <shellapi.h>
@@ -151,8 +152,10 @@ int main(int argc, char** argv) {
 
   if (argc == 1 && devinfo::StartedWithoutConsole()) return ReportForPlayer();
 
-  const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
   const bool explain = options.explain || !options.reportFile.empty();
+  // What the dialog beside this program would offer: its setup.ini's modes.
+  if (explain) UseProgramsModeTable();
+  const devinfo::DeviceReport report = devinfo::GatherDeviceReport();
   const devinfo::SetupFileCheck setup =
       explain ? devinfo::CheckSetupFile() : devinfo::SetupFileCheck();
   if (!options.reportFile.empty()) {

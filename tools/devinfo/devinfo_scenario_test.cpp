@@ -262,9 +262,9 @@ TEST(DevinfoExplainTest, JsonKeepsThePlainReportAndTextGroupsModesByReason) {
   EXPECT_EQ(json.at("drivers").size(), 1u);
   EXPECT_EQ(json.at("devices").at(0).at("modeOffers").size(), 66u);
   // Without the explanation's members it is the plain report, member for member.
-  for (const char* member : {"summary", "drivers", "setupFile"}) json.erase(member);
+  for (const char* member : {"summary", "modeTable", "drivers", "setupFile"}) json.erase(member);
   for (Json& device : json.at("devices")) {
-    for (const char* member : {"offered", "reason", "modeOffers"}) device.erase(member);
+    for (const char* member : {"offered", "reason", "modeOffers", "whyNoMode"}) device.erase(member);
   }
   EXPECT_EQ(json.dump(), Json::parse(plain.out).dump());
 

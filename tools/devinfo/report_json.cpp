@@ -127,6 +127,7 @@ Json ExplainedReportJson(const DeviceReport& report) {
   const Explanation explanation = ExplainReport(report);
   Json json = ReportJson(report);
   json["summary"] = explanation.summary;
+  json["modeTable"] = {{"source", explanation.modeTableSource}, {"modes", explanation.modeTable}};
   Json drivers = Json::array();
   for (const DriverExplanation& driver : explanation.drivers) {
     const DriverReportRecord& record = report.build.reports[driver.report];
@@ -153,6 +154,7 @@ Json ExplainedReportJson(const DeviceReport& report) {
       modes.push_back(std::move(entry));
     }
     devices[i]["modeOffers"] = std::move(modes);
+    if (!device.whyNoMode.empty()) devices[i]["whyNoMode"] = device.whyNoMode;
   }
   return json;
 }

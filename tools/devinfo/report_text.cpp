@@ -65,6 +65,18 @@ std::string DriverText(const DriverReportRecord& record, size_t index, const Off
   return text + "    " + OfferText(offer) + "\n";
 }
 
+std::vector<std::string> Words(const std::string& sentence) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < sentence.size()) {
+    const size_t space = sentence.find(' ', start);
+    const size_t end = space == std::string::npos ? sentence.size() : space;
+    if (end > start) words.push_back(sentence.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
 // The modes of an offered device, grouped: those offered, then those not
 // offered by reason, each group in the order of the list.
 std::string ModesText(const DeviceExplanation& device) {
@@ -84,6 +96,7 @@ std::string ModesText(const DeviceExplanation& device) {
     }
     if (reason.empty() && items.empty()) {
       text += "    no mode offered\n";
+      if (!device.whyNoMode.empty()) text += PackLines(Words("why: " + device.whyNoMode), " ", 6, kWidth) + "\n";
     } else if (reason.empty()) {
       text += "    modes offered:\n" + PackLines(items, ", ", 6, kWidth) + "\n";
     } else {
@@ -98,6 +111,9 @@ std::string ModesText(const DeviceExplanation& device) {
 std::string ExplanationText(const DeviceReport& report) {
   const Explanation explanation = ExplainReport(report);
   std::string text = "What the setup dialog offers\n" + explanation.summary + "\n";
+  std::vector<std::string> table = explanation.modeTable;
+  if (!table.empty()) table.back() += ".";
+  text += "The game's modes, from " + explanation.modeTableSource + ":\n" + PackLines(table, ", ", 2, kWidth) + "\n";
   text += "\nDirectDraw driver reports (" + std::to_string(explanation.drivers.size()) + "):\n";
   if (explanation.drivers.empty()) text += "  none\n";
   for (const DriverExplanation& driver : explanation.drivers) {

@@ -60,12 +60,69 @@ Offer ModeOfferOf(const Offer& device, DWORD index, const VideoMode& mode) {
     case ModeOffer::kListed:
       return kOffered;
     case ModeOffer::kBeyondModeLimit:
-      return NotOffered("beyond the first " + std::to_string(kMaxFetchedModes) +
+      return NotOffered("beyond the first " + std::to_string(FetchedModeLimit()) +
                         " modes of the device's list, which are all the dialog looks at");
     case ModeOffer::kNotAllowed:
       break;
   }
+  if (ModeTableInUse().modes.fromTeam) return NotOffered("not in the game's Modes= line");
   return NotOffered("not one of the game's six modes");
+}
+
+std::string ListText(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : ", ") + items[i];
+  return text;
+}
+
+// The entries as Modes= names them, each desktop entry with the size it
+// stands for now.
+std::vector<std::string> TableTexts(const ModeTableUse& use) {
+  std::vector<std::string> texts;
+  const ModeTable& table = use.modes.table;
+  for (int i = 0; i < table.count; ++i) {
+    const AllowedMode& entry = table.entries[i];
+    std::string text = ModeEntryText(entry);
+    if (IsDesktopEntry(entry)) {
+      text += use.desktopWidth == 0 ? " (the desktop's size is not known: none)"
+                                    : " (" + ModeText(use.desktopWidth, use.desktopHeight, entry.bitsPerPixel) + ")";
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Why a listed device offers no mode: what the driver lists against what
+// the table holds, and the two ways to a mode the player can choose.
+std::string WhyNoMode(const DeviceExplanation& device) {
+  const ModeTableUse& use = ModeTableInUse();
+  const std::string table = use.modes.fromTeam ? "the game's Modes= line" : "the game's six modes";
+  std::string why;
+  if (device.modes.empty()) {
+    why = "the driver lists no display mode at all";
+  } else {
+    bool allowedBeyond = false;
+    std::vector<std::string> listed;
+    for (const ModeExplanation& mode : device.modes) {
+      const VideoMode& m = mode.mode;
+      if (listed.size() < 8) listed.push_back(ModeText(m.width, m.height, m.bitsPerPixel));
+      allowedBeyond = allowedBeyond || (mode.index >= static_cast<DWORD>(FetchedModeLimit()) && IsAllowedMode(m));
+    }
+    const size_t count = device.modes.size();
+    why = "the driver lists " + std::to_string(count) + (count == 1 ? " mode (" : " modes (") + ListText(listed) +
+          (count > listed.size() ? ", ...)" : ")");
+    if (allowedBeyond) {
+      why += "; those of " + table + " stand beyond the first " + std::to_string(FetchedModeLimit()) +
+             ", which are all the dialog looks at";
+    } else {
+      why += count == 1 ? ", which is not in " + table : ", none of which is in " + table;
+    }
+  }
+  why += " (" + ListText(TableTexts(use)) + ").";
+  why += " A Modes= line in [Setup] of setup.ini naming one of the driver's modes would offer it.";
+  why += " Under Wine, a plain X screen lists its own size only; Wine's virtual desktop (winecfg, Graphics)"
+         " lists the usual modes up to its size.";
+  return why;
 }
 
 Offer DriverOfferOf(const DeviceReport& report, const Explanation& explanation, size_t index) {
@@ -113,11 +170,19 @@ Explanation ExplainReport(const DeviceReport& report) {
     DeviceExplanation entry;
     entry.handle = device.description.handle;
     entry.offer = DeviceOfferOf(device.description);
+    bool anyOffered = false;
     for (DWORD i = 0; i < device.modes.size(); ++i) {
       entry.modes.push_back({i, device.modes[i], ModeOfferOf(entry.offer, i, device.modes[i])});
+      anyOffered = anyOffered || entry.modes.back().offer.offered;
     }
+    if (entry.offer.offered && !anyOffered) entry.whyNoMode = WhyNoMode(entry);
     explanation.devices.push_back(std::move(entry));
   }
+  const ModeTableUse& table = ModeTableInUse();
+  explanation.modeTableSource = table.modes.fromTeam
+                                    ? "setup.ini's Modes= line " + std::to_string(table.modes.line)
+                                    : "the built-in six (no Modes= line in setup.ini)";
+  explanation.modeTable = TableTexts(table);
   explanation.driversComplete = report.build.complete;
   for (size_t i = 0; i < report.build.reports.size(); ++i) {
     explanation.drivers.push_back({i, DriverOfferOf(report, explanation, i)});

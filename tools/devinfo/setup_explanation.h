@@ -29,6 +29,9 @@ struct DeviceExplanation {
   DWORD handle = 0;
   Offer offer;
   std::vector<ModeExplanation> modes;  // the plain list, in its order
+  // For a listed device of which no mode is offered: why, and what would
+  // offer one. Empty otherwise.
+  std::string whyNoMode;
 };
 
 struct DriverExplanation {
@@ -40,6 +43,10 @@ struct Explanation {
   // One sentence on the layer as a whole: built with how many devices, or
   // why it could not be.
   std::string summary;
+  // The mode table the dialog goes by (enum/setup_offer.h's, as
+  // UseModeTable was last given it): where it comes from, and its entries.
+  std::string modeTableSource;
+  std::vector<std::string> modeTable;
   // False when the layer dropped records it could not store.
   bool driversComplete = true;
   std::vector<DriverExplanation> drivers;
