@@ -60,7 +60,9 @@ bool ExistingChoiceStarts(SetupChoice* choice, SetupFileSource* source) {
   if (FAILED(D3DXReadSetupChoice(choice, &error, source))) return false;
   static SetupResolution resolution;
   if (FAILED(D3DXResolveSetupChoice(*choice, &resolution))) return false;
-  return resolution.deviceMatch != D3DX_DEVICE_MATCH_DEFAULT && resolution.modeOffered != 0;
+  // The game's own account of what does not match: a device gone would
+  // start another device, a mode it names stops the game.
+  return D3DXDeviceMismatchText(resolution) == nullptr && D3DXModeMismatchText(resolution) == nullptr;
 }
 
 // Hands the pick to OK's write through the tables the dialog fills.
@@ -88,7 +90,7 @@ AutoStatus Run(const SetupOptions& options) {
     return AutoStatus::kKept;
   }
   static BestSetupPick pick;
-  UseModesBesideProgram();
+  UseProgramsModeTable();
   const HRESULT found = FindBestSetupChoice(&pick);
   if (FAILED(found)) {
     char code[16];

@@ -38,7 +38,8 @@ bool ParseSetupOptions(const std::vector<std::string>& arguments, SetupOptions* 
 
 // The best choice for this machine, written where OK writes it, by the same
 // rules; a choice the game reads and can still start (its device found by
-// name, its mode offered) is kept unless options.replace. A choice whose
+// name, its mode offered and, under a team's table, among the game's modes)
+// is kept unless options.replace. A choice whose
 // sound device is gone still starts, without sound, and is kept. With a log
 // file, one line there says what happened (written only into a file this
 // program creates, never through a link). The layer is ended before the

@@ -84,9 +84,17 @@ TEST_F(SetupAuto, TheTeamsTableBesideTheProgramGivesTheMode) {
   std::filesystem::create_directory(dir_ + "/bin");
   std::filesystem::copy_file(SETUP_PROGRAM, program);
   Write("bin/setup.ini", "[Setup]\nModes=1600x1200x32, 1024x768x16, 800x600x32\n");
+  const char kTeamBest[] =
+      "D3DDRIVER:   [3] Primary Adapter \\ Primary TnL HAL\n"
+      "MODE:        [4] 1024x768x16\nSOUNDDRIVER: [2] Primary Sound Driver\n";
   EXPECT_EQ(Run(Machine("setup_three_adapters.json"), "/auto", "", program), 0);
-  EXPECT_EQ(Read("setup.cfg"), "D3DDRIVER:   [3] Primary Adapter \\ Primary TnL HAL\n"
-                               "MODE:        [4] 1024x768x16\nSOUNDDRIVER: [2] Primary Sound Driver\n");
+  EXPECT_EQ(Read("setup.cfg"), kTeamBest);
+  EXPECT_EQ(Run(Machine("setup_three_adapters.json"), "/auto", "", program), 1);
+  // A mode the device offers but the team's table lacks stops the game:
+  // such a choice is replaced.
+  Write("setup.cfg", kBest);
+  EXPECT_EQ(Run(Machine("setup_three_adapters.json"), "/auto", "", program), 0);
+  EXPECT_EQ(Read("setup.cfg"), kTeamBest);
 }
 
 // What the game cannot start is replaced: it would fail, or start another

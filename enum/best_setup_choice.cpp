@@ -145,11 +145,6 @@ void CopyWrittenName(const char* name, char (&out)[D3DX_SETUP_TEXT_SIZE]) {
 
 }  // namespace
 
-void UseModesBesideProgram() {
-  FolderName folder;
-  UseModeTable(ProgramFolder(&folder) ? LoadModesInForce(folder) : ModesOf(setup_ini::SetupIni()), 0, 0);
-}
-
 HRESULT FindBestSetupChoice(BestSetupPick* pick) {
   const HRESULT started = D3DXInitialize();
   if (FAILED(started)) return started;
@@ -179,7 +174,7 @@ HRESULT D3DX_CALL D3DXBestSetupChoice(SetupChoice* choice) {
   return Guarded(FailureResult, [&]() -> HRESULT {
     if (choice == nullptr) return E_INVALIDARG;
     static BestSetupPick pick;
-    UseModesBesideProgram();
+    UseProgramsModeTable();
     const HRESULT result = FindBestSetupChoice(&pick);
     if (FAILED(result)) return result;
     BestPickToChoice(pick, choice);

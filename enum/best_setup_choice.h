@@ -7,11 +7,6 @@
 #include "enum/d3dx.h"
 #include "enum/setup_offer.h"
 
-// Makes the table in force for the game beside the running program (its
-// setup.ini's Modes=, else the built-in six) the one the dialog's offer
-// goes by. Desktop entries allow nothing here: no desktop size is asked.
-void UseModesBesideProgram();
-
 // Where the best choice stands in the setup program's own tables, so that
 // its write can be handed exactly what OK would hand it.
 struct BestSetupPick {
@@ -30,7 +25,8 @@ struct BestSetupPick {
 //    lighting, then for hardware rasterisation, then every other device the
 //    dialog lists, T&L first, by handle; the first of these that offers a
 //    mode of the table;
-//  - the mode: the first entry of the table in force (AllowedModeTable),
+//  - the mode: the first entry of the table in force (AllowedModeTable;
+//    UseProgramsModeTable makes it the one beside the running program),
 //    in the table's order, that the device offers among the entries of its
 //    plain list the dialog looks at, at its first index there;
 //  - the sound: DirectSound's default device (the one reported without a
