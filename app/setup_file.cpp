@@ -23,12 +23,6 @@
 
 namespace {
 
-#ifdef _WIN32
-const char kLineEnd[] = "\r\n";
-#else
-const char kLineEnd[] = "\n";
-#endif
-
 // Far more than three lines of this program's can hold; the rest of a larger
 // file is not read.
 constexpr DWORD kMaxSetupFileSize = 64 * 1024;
@@ -232,17 +226,17 @@ bool FormatSetupFile(char (&text)[1024], DWORD* size) {
   const VideoMode& mode = modeRecords[selectedMode];
   int length =
       std::snprintf(text, sizeof(text), "D3DDRIVER:   [%d] %s%sMODE:        [%d] %dx%dx%d%s",
-                    selectedDriver, name, kLineEnd, selectedMode, static_cast<int>(mode.width),
-                    static_cast<int>(mode.height), static_cast<int>(mode.bitsPerPixel), kLineEnd);
+                    selectedDriver, name, kTextLineEnd, selectedMode, static_cast<int>(mode.width),
+                    static_cast<int>(mode.height), static_cast<int>(mode.bitsPerPixel), kTextLineEnd);
   if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) return false;
   const size_t used = static_cast<size_t>(length);
   if (selectedSoundRecord != nullptr && soundEnabled != 0) {
     CopyNameForLine(selectedSoundRecord->description, name);
     length = std::snprintf(text + used, sizeof(text) - used, "SOUNDDRIVER: [%d] %s%s",
-                           selectedSoundPosition, name, kLineEnd);
+                           selectedSoundPosition, name, kTextLineEnd);
   } else {
     length =
-        std::snprintf(text + used, sizeof(text) - used, "SOUNDDRIVER: [-1] DISABLED%s", kLineEnd);
+        std::snprintf(text + used, sizeof(text) - used, "SOUNDDRIVER: [-1] DISABLED%s", kTextLineEnd);
   }
   if (length < 0 || static_cast<size_t>(length) >= sizeof(text) - used) return false;
   *size = static_cast<DWORD>(used + static_cast<size_t>(length));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "app/setup_auto.h"
 #include "platform/dialog/host_options.h"
 #include "platform/dialog/script_front_end.h"
 #include "platform/dialog/terminal_front_end.h"
@@ -51,6 +52,30 @@ bool ReadScript(const std::string& file, dlghost::Script* script) {
   return parsed;
 }
 
+// The arguments as one Windows command line, each quoted so that the
+// program's own splitting gives them back as they are.
+std::string CommandLineOf(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) line += ' ';
+    line += '"';
+    size_t backslashes = 0;
+    for (char c : argument) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes before a quote are doubled, and the quote escaped.
+      line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
+  }
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +107,21 @@ int main(int argc, char** argv) {
   host::SetWindowsDirectory(windowsDir);
   host::SetLocalAppDataDirectory(dlghost::LocalAppDataDirectory(options));
 
-  char commandLine[] = "";
+  std::string programLine = CommandLineOf(options.programArguments);
+  std::vector<char> commandLine(programLine.begin(), programLine.end());
+  commandLine.push_back('\0');
+  // /auto opens no window, so it needs no front end; a script would be
+  // left unread.
+  SetupOptions programOptions;
+  std::string ignored;
+  ParseSetupOptions(options.programArguments, &programOptions, &ignored);
+  if (programOptions.automatic) {
+    if (options.script) {
+      std::fprintf(stderr, "setup: --script drives the dialog, which /auto does not open\n");
+      return kUsageFailure;
+    }
+    return WinMain(ProgramInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
+  }
   if (options.script) {
     dlghost::ScriptBindings bindings;
     bindings.lists = {{"driver", IDC_DRIVER_LIST}, {"mode", IDC_MODE_LIST}, {"sound", IDC_SOUND_LIST}};
@@ -90,7 +129,7 @@ int main(int argc, char** argv) {
     bindings.checkBox = IDC_ENABLE_SOUNDS;
     dlghost::ScriptFrontEnd frontEnd(std::move(script), bindings, stdout, stderr);
     dlghost::SetFrontEnd(&frontEnd);
-    const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
+    const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
     dlghost::SetFrontEnd(nullptr);
     switch (frontEnd.Finish()) {
       case dlghost::ScriptOutcome::kClean:
@@ -109,7 +148,7 @@ int main(int argc, char** argv) {
     return kUsageFailure;
   }
   dlghost::SetFrontEnd(&frontEnd);
-  const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
+  const int exitCode = WinMain(ProgramInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
   dlghost::SetFrontEnd(nullptr);
   frontEnd.Close();
   return exitCode;

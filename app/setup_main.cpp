@@ -5,6 +5,7 @@
 #include "app/branding.h"
 #include "app/dialog_texts.h"
 #include "app/resource.h"
+#include "app/setup_auto.h"
 #include "app/setup_state.h"
 
 namespace {
@@ -25,8 +26,16 @@ std::string ForcedLanguage() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR commandLine,
                    int showCommand) {
+  SetupOptions options;
+  std::string optionError;
+  const bool understood = ParseSetupOptions(SplitCommandLine(commandLine), &options, &optionError);
+  // Only /auto changes what the program does: any other command line opens
+  // the dialog, as it always did.
+  if (options.automatic) {
+    return static_cast<int>(understood ? RunAutoSetup(options) : ReportBadOptions(options, optionError));
+  }
   ReadSetupFile();
   ChooseDialogTexts(instance, ForcedLanguage());
   const bool teamTexts = LoadSetupBranding();

@@ -12,6 +12,14 @@ constexpr int kMaxSoundDevices = 20;
 // Texts in the tables and in setup.cfg: 255 characters and a terminator.
 constexpr int kTextSize = 256;
 
+// The files the program writes end their lines as the platform's text
+// files do.
+#ifdef _WIN32
+constexpr char kTextLineEnd[] = "\r\n";
+#else
+constexpr char kTextLineEnd[] = "\n";
+#endif
+
 struct SoundDeviceRecord {
   GUID guid;  // all zero for the device reported without one
   char description[kTextSize];

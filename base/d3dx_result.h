@@ -20,5 +20,8 @@
  * callback of the caller that the platform runs meanwhile): refused, with
  * nothing touched. */
 #define RESULT_BUSY ((HRESULT)0xC8770BD9u)
+/* No device of the machine is one the setup program would offer with a mode
+ * the game runs in: no choice can be made for it. */
+#define RESULT_NO_HARDWARE_DEVICE ((HRESULT)0xC8770BDAu)
 
 #endif /* BASE_D3DX_RESULT_H_ */

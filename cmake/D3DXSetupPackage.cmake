@@ -44,7 +44,7 @@ if(NOT WIN32)
   list(APPEND d3dx_package_headers
     platform/linux/win32_types.h platform/linux/win32_file.h platform/linux/directdraw.h
     platform/linux/direct3d.h platform/linux/directsound.h platform/linux/shell_folders.h
-    platform/linux/ui_language.h
+    platform/linux/ui_language.h platform/linux/list_order.h
     platform/dialog/win32_ui.h
     platform/sim/sim_control.h)
   # The machine loader links it; a header-only library, needed at link time

@@ -28,6 +28,23 @@ TEST(CInterface, NullArgumentsAreRefusedAndNothingIsTouched) {
   EXPECT_EQ(D3DXDeviceMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXModeMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXSoundMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
+  EXPECT_EQ(D3DXBestSetupChoice(nullptr), E_INVALIDARG);
+}
+
+// The best choice is one the game's own resolution finds exactly as stated:
+// what a game without setup.cfg starts is what setup.exe /auto would write.
+TEST(CInterface, TheBestChoiceResolvesToItself) {
+  SetupChoice choice;
+  std::memset(&choice, 0x5A, sizeof(choice));
+  ASSERT_EQ(D3DXBestSetupChoice(&choice), S_OK);
+  SetupResolution resolution{};
+  ASSERT_EQ(D3DXResolveSetupChoice(&choice, &resolution), S_OK);
+  EXPECT_EQ(resolution.deviceMatch, D3DX_DEVICE_MATCH_NAME_AND_HANDLE);
+  EXPECT_EQ(resolution.device.hardwareLevel, LEVEL_HW_TRANSFORM_LIGHTING) << resolution.device.name;
+  EXPECT_TRUE(resolution.modeOffered);
+  EXPECT_EQ(resolution.modeIndex, static_cast<DWORD>(choice.modeIndex));
+  EXPECT_EQ(resolution.soundMatch, choice.soundEnabled ? D3DX_SOUND_MATCH_DESCRIPTION : D3DX_SOUND_MATCH_DISABLED);
+  D3DXUninitialize();
 }
 
 // The layer that runs, its headers and the project state one version.

@@ -319,6 +319,28 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseEr
 D3DX_API HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice,
                                                   SetupResolution* resolution);
 
+/* The choice the setup program makes for a player who makes none
+ * (`setup.exe /auto`), for a game whose player has no setup.cfg yet: the
+ * device, mode and sound device that would be written, as they would read
+ * back, ready for D3DXResolveSetupChoice. Runs the layer (initialised and
+ * built here if it is not already; left running for the caller) and
+ * DirectSoundEnumerateA; writes no file.
+ *
+ * The device is the best the setup dialog would list: hardware transform
+ * and lighting over hardware rasterisation, each as the layer's request for
+ * that level answers it (a device on the primary display first), then any
+ * other such device by handle, the first that offers a mode the game runs
+ * in. The mode is the first entry of the game's mode table, in the table's
+ * order, that the device offers. The sound device is DirectSound's default
+ * one (reported without a GUID) with sounds on, sounds off when DirectSound
+ * reports none.
+ *
+ * S_OK with *choice filled; E_INVALIDARG for a null argument;
+ * RESULT_NO_HARDWARE_DEVICE when no device can be chosen; the layer's
+ * failure when it reports no device at all (RESULT_BUSY from inside a call
+ * of the layer). On failure *choice is left untouched. */
+D3DX_API HRESULT D3DX_CALL D3DXBestSetupChoice(SetupChoice* choice);
+
 /* What the player should be told of one part of a resolution, or null when
  * it matched (or when `resolution` is null): "device gone", "mode not
  * offered by this device", "mode not among the game's modes" (offered, but

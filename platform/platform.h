@@ -31,6 +31,7 @@
 #include "linux/win32_file.h"
 #include "linux/shell_folders.h"
 #include "linux/ui_language.h"
+#include "linux/list_order.h"
 #include "linux/directdraw.h"
 #include "linux/direct3d.h"
 #include "linux/directsound.h"

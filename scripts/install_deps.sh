@@ -51,6 +51,8 @@ wine_packages=(
   fonts-wine
   # The release test signs a copy of the programs as a game would.
   osslsigncode
+  # The installer recipe's test builds it with makensis.
+  nsis
   # The dialog in the player's language: Wine takes the language from the
   # locale of LANG, which must be installed, and draws Japanese, Chinese and
   # Korean only with fonts that have them, which stand for Windows' own

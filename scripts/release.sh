@@ -44,8 +44,8 @@ root=$PWD
 out=${out:-$root/build/release}
 
 # The archive's docs/ and samples/, by their path in this repository: a
-# document keeps it, a sample's tests/ becomes samples/.
-# The game team's pages (docs/shipping.md lists them all) and their pictures.
+# document keeps it, a sample's tests/ becomes samples/ (one in samples/
+# keeps it). The game team's pages (docs/shipping.md lists them all) and their pictures.
 docs=(docs/shipping.md docs/branding.md docs/installing.md docs/api.md docs/build-routes.md
   docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
   docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog-branded.png
@@ -59,13 +59,18 @@ samples+=(tests/consumer/game_demo/CMakeLists.txt tests/consumer/game_demo/*.cpp
 # The game in C against d3dx.dll, with its build note; samples/consumer
 # builds it through the package as well.
 samples+=(tests/c_game/README.md tests/c_game/c_game.h tests/c_game/c_game_*.c)
+# The installer recipe (NSIS), which tests/wine/installer_test.sh builds.
+samples+=(samples/installer/game.nsi)
 
 # Each of them as SOURCE<tab>PATH in the archive's folder: what the staging
 # below installs and tools/check_docs.py checks the links of.
 shipped_files() {
-  local file
+  local file target
   for file in "${docs[@]}"; do printf '%s\t%s\n' "$file" "$file"; done
-  for file in "${samples[@]}"; do printf '%s\t%s\n' "$file" "samples/${file#tests/}"; done
+  for file in "${samples[@]}"; do
+    target=${file#tests/}
+    printf '%s\t%s\n' "$file" "samples/${target#samples/}"
+  done
   for file in LICENSE CHANGELOG.md; do printf '%s\t%s\n' "$file" "$file"; done
 }
 if [ $list_files = 1 ]; then

@@ -136,6 +136,9 @@ tests/wine/shared_cache_test.sh build/mingw64 build/mingw32 build/dev
 section "release: the archive, unpacked and used as shipped"
 scripts/release.sh build/release
 tests/wine/release_test.sh build/release build/mingw64 build/mingw32
+section "the installer recipe: built from the release, installed, played, uninstalled"
+tests/wine/installer_test.sh build/release build/mingw64 build/consumer-mingw64/game_demo
+tests/wine/installer_test.sh build/release build/mingw32 build/consumer-mingw32/game_demo
 finish wine-i686
 
 section "every test passed"

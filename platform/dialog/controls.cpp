@@ -8,40 +8,11 @@
 #include "platform/dialog/window_system.h"
 
 namespace dlghost {
-namespace {
 
-bool Ignorable(unsigned char c) { return c == '-' || c == '\''; }
-
-int Weight(unsigned char c) {
-  if (c >= 0x80) return 0x400 + c;
-  if (std::isalpha(c)) return 0x300 + std::tolower(c);
-  if (std::isdigit(c)) return 0x200 + c;
-  if (c >= 0x20) return 0x100 + c;
-  return c;
-}
-
-int CompareWeights(const std::string& a, const std::string& b, bool skipIgnorable) {
-  size_t i = 0;
-  size_t j = 0;
-  for (;;) {
-    while (skipIgnorable && i < a.size() && Ignorable(static_cast<unsigned char>(a[i]))) ++i;
-    while (skipIgnorable && j < b.size() && Ignorable(static_cast<unsigned char>(b[j]))) ++j;
-    if (i == a.size() || j == b.size()) {
-      return (i == a.size() ? 0 : 1) - (j == b.size() ? 0 : 1);
-    }
-    const int difference =
-        Weight(static_cast<unsigned char>(a[i])) - Weight(static_cast<unsigned char>(b[j]));
-    if (difference != 0) return difference < 0 ? -1 : 1;
-    ++i;
-    ++j;
-  }
-}
-
-}  // namespace
-
+// One order with lstrcmpiA, so that a program can tell without a list where
+// a text would stand in one.
 int CompareListText(const std::string& a, const std::string& b) {
-  const int primary = CompareWeights(a, b, true);
-  return primary != 0 ? primary : CompareWeights(a, b, false);
+  return lstrcmpiA(a.c_str(), b.c_str());
 }
 
 LRESULT Window::Procedure(UINT, WPARAM, LPARAM) { return 0; }

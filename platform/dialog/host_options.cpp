@@ -57,6 +57,10 @@ bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* opt
       return false;
     }
     if (matched) continue;
+    if (acceptScript && argument == "--") {
+      options->programArguments.assign(argv + i + 1, argv + argc);
+      break;
+    }
     if (acceptScript) {
       if (!TakeValue(argc, argv, &i, "--script", &options->scriptFile, error, &matched)) return false;
       if (matched) {
@@ -74,7 +78,7 @@ bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* opt
 std::string HostUsage(const std::string& program, bool acceptScript) {
   std::string usage =
       "usage: " + program + " [--machine FILE] [--windows-dir DIR] [--appdata-dir DIR]";
-  if (acceptScript) usage += " [--script FILE|-]";
+  if (acceptScript) usage += " [--script FILE|-] [-- PROGRAM OPTIONS]";
   usage +=
       "\n"
       "  --machine FILE      the simulated machine to run on (default: the built-in one)\n"
@@ -87,7 +91,8 @@ std::string HostUsage(const std::string& program, bool acceptScript) {
       "                      " +
       DefaultLocalAppDataDirectory() + ")\n";
   if (acceptScript) {
-    usage += "  --script FILE|-     run the dialog from a script (- reads standard input)\n";
+    usage += "  --script FILE|-     run the dialog from a script (- reads standard input)\n"
+             "  -- OPTIONS          the program's own options, e.g. -- /auto /log FILE\n";
   }
   return usage;
 }

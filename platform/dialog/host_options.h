@@ -7,10 +7,13 @@
 //                       data, where the cache goes when the Windows
 //                       directory cannot be written
 //   --script FILE|-     (setup only) run the dialog from a script
+//   -- ARGUMENTS        (setup only) the rest is the program's own command
+//                       line, as Windows would hand it to the program
 #ifndef PLATFORM_DIALOG_HOST_OPTIONS_H_
 #define PLATFORM_DIALOG_HOST_OPTIONS_H_
 
 #include <string>
+#include <vector>
 
 namespace dlghost {
 
@@ -21,9 +24,10 @@ struct HostOptions {
   bool script = false;
   std::string scriptFile;  // "-" for standard input
   bool help = false;
+  std::vector<std::string> programArguments;  // after "--"
 };
 
-// Reads argv[1..]. `acceptScript` admits --script. False with a message for
+// Reads argv[1..]. `acceptScript` admits --script and "--". False with a message for
 // an unknown option, a missing value or a stray argument.
 bool ParseHostOptions(int argc, char** argv, bool acceptScript, HostOptions* options,
                       std::string* error);

@@ -6,11 +6,14 @@
  *   c-game.exe --start FRAMES   the game's start: setup.cfg of the working
  *                               folder, resolved, the chosen device started
  *                               in the chosen mode for FRAMES frames; one
- *                               JSON line says what happened
+ *                               JSON line says what happened. Without any
+ *                               setup.cfg, the best choice for this machine
+ *                               (D3DXBestSetupChoice), and a line on
+ *                               standard error saying so
  *
  * Exit codes, the sample game's: 0 done, 1 the layer found no device or
- * could not list them, 2 bad options, 3 no usable setup.cfg (the player is
- * told to run setup.exe), 4 the chosen mode or device cannot be started
+ * could not list them, 2 bad options, 3 a setup.cfg that cannot be used (the
+ * player is told to run setup.exe), 4 the chosen mode or device cannot be started
  * (the mode is not offered, or a DirectDraw or Direct3D step failed). */
 #include <stdlib.h>
 #include <string.h>
@@ -87,6 +90,17 @@ static int start_game(int frames) {
   /* The player's own copy, the working folder's file or the one beside the
    * game, whichever setup.exe left for this player. */
   result = D3DXReadSetupChoice(&choice, &error, &source);
+  /* A first start without setup.exe: the choice setup.exe /auto would
+   * write. A file that is there but damaged is the player's to mend. */
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+    result = D3DXBestSetupChoice(&choice);
+    if (FAILED(result)) {
+      fprintf(stderr, "no setup.cfg, and no device to choose: 0x%08lX; run setup.exe\n",
+              (unsigned long)result);
+      return 3;
+    }
+    fprintf(stderr, "no setup.cfg: starting the best choice for this machine (setup.exe changes it)\n");
+  }
   if (FAILED(result)) {
     if (error.line > 0) {
       fprintf(stderr, "%s, line %d, column %d: %s; run setup.exe\n", source.pathUtf8, error.line,

@@ -22,7 +22,7 @@
 #    (device, mode, frames presented, the centre pixel's colour), ends the
 #    layer once it holds its objects, and its last Release returns 0 and
 #    gives the desktop its mode back; the layer's version is the build's;
-#  - without a setup.cfg tells the player to run setup.exe (exit 3); with a
+#  - without a setup.cfg starts the best choice and says so; with a
 #    mode the device does not offer exits 4 and leaves the display alone;
 #  - shares d3dx.dat with setup.exe byte for byte, whichever starts first,
 #    without measuring again.
@@ -137,7 +137,7 @@ files() {
     asked=$(imports_from "$game" d3dx.dll)
     local function
     for function in D3DXInitialize D3DXUninitialize D3DXQueryDeviceCount D3DXGetDeviceDescription \
-      D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupChoice D3DXResolveSetupChoice \
+      D3DXQueryVideoModeCount D3DXGetVideoMode D3DXReadSetupChoice D3DXResolveSetupChoice D3DXBestSetupChoice \
       D3DXGetDeviceInterfaces D3DXGetVersion; do
       grep -qx "$function" <<<"$asked" || fail "${game##*/} does not import $function from d3dx.dll"
     done
@@ -255,7 +255,7 @@ reentry() {
   done
 }
 
-# Without setup.cfg: exit 3 and the player told to run setup.exe. A mode the
+# Without setup.cfg: the best choice started, and the player told so. A mode the
 # device does not offer: exit 4, the display untouched.
 refusals() {
   use_machine refusals || return
@@ -266,7 +266,9 @@ refusals() {
     rm -f "$work/setup.cfg"
     run_in_case "$program" --start 5 >"$work/$program-missing.json"
     status=$?
-    [ "$status" = 3 ] && grep -q 'run setup.exe' "$case_dir/stderr" ||
+    [ "$status" = 0 ] && grep -q '^no setup.cfg: starting the best choice for this machine' "$case_dir/stderr" &&
+      jq -e '.framesPresented == 5 and .setupFile == ""' "$work/$program-missing.json" >/dev/null 2>&1 &&
+      [ ! -e "$work/setup.cfg" ] ||
       fail "$program without setup.cfg: exit $status, $(grep -v 'X connection' "$case_dir/stderr")"
     printf 'D3DDRIVER:   [%s] %s\r\nMODE:        [3] 1000x700x16\r\nSOUNDDRIVER: [-1] DISABLED\r\n' \
       "$handle" "$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' \

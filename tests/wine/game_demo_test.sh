@@ -2,9 +2,10 @@
 # The sample game under Wine, started as a player starts it: setup.exe is
 # driven to a choice (setup_driver.exe), then game-demo.exe runs in the same
 # folder and must start exactly that device, mode and sound device, show
-# frames of its triangle, and leave d3dx.dat as setup.exe wrote it. Then the
-# ways a start fails: no setup.cfg, a damaged one, a device that is gone, a
-# mode the device does not offer.
+# frames of its triangle, and leave d3dx.dat as setup.exe wrote it. Without
+# setup.cfg it starts the best choice and says so. Then the ways a start
+# fails: a damaged setup.cfg, a device that is gone, a mode the device does
+# not offer.
 #
 #   tests/wine/game_demo_test.sh [BUILD_DIR [GAME_DIR]] [TEST...]
 #
@@ -218,23 +219,35 @@ first_device_line() {
     "$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' "$case_dir/devinfo.json")"
 }
 
-# Without a usable setup.cfg ($1: missing, damaged, fifo) the game tells the
-# player to run setup.exe, exits 3 and changes nothing.
-no_usable_setup_file() {
+# Without any setup.cfg ($1: none; fifo, a FIFO by that name, which Wine
+# shows a program as no file at all) the game starts the best choice for
+# this machine, says so, and writes no file; a FIFO is never opened.
+best_choice_without_setup_file() {
   local kind=$1
-  use_machine "setup-file-$kind" || return
+  use_machine "best-choice-$kind" || return
+  [ "$kind" = fifo ] && mkfifo "$work/setup.cfg"
+  run_game --json --frames 5
+  expect_status 0
+  expect_json "the game did not start the best choice" \
+    '.bestChoice == true and .setupFile == null and .framesPresented == 5 and
+     (.notes | index("no setup.cfg: starting the best choice for this machine (setup.exe changes it)"))'
   case $kind in
-    damaged) setup_file_of "$(first_device_line)" "MODE:        [16] 640x480" "SOUNDDRIVER: [-1] DISABLED" ;;
-    fifo) mkfifo "$work/setup.cfg" ;;
+    fifo) [ -p "$work/setup.cfg" ] || fail "the FIFO is gone or replaced" ;;
+    *) [ ! -e "$work/setup.cfg" ] || fail "the game wrote a setup.cfg" ;;
   esac
+}
+
+# With a damaged setup.cfg the game tells the player to run setup.exe,
+# exits 3 and changes nothing.
+no_usable_setup_file() {
+  use_machine setup-file-damaged || return
+  setup_file_of "$(first_device_line)" "MODE:        [16] 640x480" "SOUNDDRIVER: [-1] DISABLED"
   local before
   before=$(cache_state)
   run_game --json --frames 30
   expect_status 3
   grep -q 'run setup.exe' "$work/game.stderr" || fail "the player is not told to run setup.exe"
-  if [ "$kind" = damaged ]; then
-    grep -q 'line 2, column [1-9]' "$work/game.stderr" || fail "the damage is not placed by line and column"
-  fi
+  grep -q 'line 2, column [1-9]' "$work/game.stderr" || fail "the damage is not placed by line and column"
   expect_json "the game started something" \
     '.setupCfg == null and .displayModeSet == false and .framesPresented == 0 and (.error | test("setup.exe"))'
   [ "$(cache_state)" = "$before" ] || fail "the game changed d3dx.dat"
@@ -291,9 +304,9 @@ output_refused() {
 # The chosen starts first: they need the d3dx.dat that setup.exe writes.
 tests=(
   chosen_starts
-  "no_usable_setup_file missing"
-  "no_usable_setup_file damaged"
-  "no_usable_setup_file fifo"
+  "best_choice_without_setup_file none"
+  "best_choice_without_setup_file fifo"
+  no_usable_setup_file
   device_gone
   mode_not_offered
   output_refused

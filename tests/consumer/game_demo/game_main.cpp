@@ -89,8 +89,21 @@ int RunGame(const GameOptions& options, GameReport* report) {
   // Wherever setup.exe left this player's choice: the player's own copy of
   // an installed game, the working folder, or beside the game.
   static SetupFileSource source;
-  const HRESULT readResult = D3DXReadSetupChoice(&report->choice, &parseError, &source);
+  HRESULT readResult = D3DXReadSetupChoice(&report->choice, &parseError, &source);
   report->setupFile = source.pathUtf8;
+  // A first start without setup.exe: the choice setup.exe /auto would
+  // write. A file that is there but damaged is the player's to mend.
+  if (readResult == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+    const HRESULT bestResult = D3DXBestSetupChoice(&report->choice);
+    if (FAILED(bestResult)) {
+      report->error = "no setup.cfg, and no device to choose (" + HResultText(bestResult) +
+                      "): run setup.exe first to choose the device, mode and sound";
+      return kExitSetupFile;
+    }
+    readResult = S_OK;
+    report->bestChoice = true;
+    report->notes.push_back("no setup.cfg: starting the best choice for this machine (setup.exe changes it)");
+  }
   if (FAILED(readResult)) {
     report->error = SetupFileProblem(readResult, parseError);
     return kExitSetupFile;

@@ -54,6 +54,7 @@ std::string GameReportJson(const GameReport& report) {
                         std::to_string(D3DX_VERSION_PATCH_OF(layer));
   out["setupCfg"] = report.setupRead ? ChoiceJson(report.choice) : json(nullptr);
   out["setupFile"] = report.setupFile.empty() ? json(nullptr) : json(report.setupFile);
+  out["bestChoice"] = report.bestChoice;
   const SetupResolution& resolution = report.resolution;
   if (report.resolved) {
     out["device"] = {{"handle", resolution.device.handle},

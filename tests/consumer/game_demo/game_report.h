@@ -9,7 +9,9 @@
 #include "enum/d3dx_setup.h"
 
 struct GameReport {
-  bool setupRead = false;  // choice holds what setup.cfg says
+  bool setupRead = false;   // choice holds what setup.cfg says (or, with
+                            // bestChoice, what it would say)
+  bool bestChoice = false;  // no setup.cfg: choice is D3DXBestSetupChoice's
   SetupChoice choice = {};
   std::string setupFile;  // the file the choice was read from, UTF-8; empty: none
   bool resolved = false;  // resolution holds what was found on this machine
