@@ -231,6 +231,11 @@ TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
 #define INJECT_FAULT_AT(call, nth, error) host::FailPosixCall(host::PosixCall::call, nth, error)
 #endif
 #define INJECT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
+#ifdef _WIN32
+#define INJECT_PERSISTENT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
+#else
+#define INJECT_PERSISTENT_FAULT(call, error) host::FailPosixCall(host::PosixCall::call, 1, error, true)
+#endif
 
 // A symbolic link to a file. The C++ library of the Windows build has no
 // links, so there the platform makes them.
@@ -341,7 +346,9 @@ const HostileCase kHostileCases[] = {
      nullptr, true, false},
     {"DiskFullOnWrite", [] {}, [] { INJECT_FAULT(kWrite, ENOSPC); }, true, false},
     {"DiskFullOnFlush", [] {}, [] { INJECT_FAULT(kFsync, ENOSPC); }, true, false},
-    {"DiskFullOnClose", [] {}, [] { INJECT_FAULT(kClose, ENOSPC); }, true, false},
+    // Every close fails: the first ones may be of the look at the folder's
+    // identity, which only asks for a name.
+    {"DiskFullOnClose", [] {}, [] { INJECT_PERSISTENT_FAULT(kClose, ENOSPC); }, true, false},
 };
 
 class HostileFolderTest : public InWorkingFolder<::testing::TestWithParam<HostileCase>> {
