@@ -239,7 +239,7 @@ TEST_F(SetupScenario, AScriptsExitStatusTellsWhetherSetupCfgWasWritten) {
     const char* after;
   } cases[] = {
       {"a malformed line after OK: nothing runs", std::string(kChoosePrimary) + "click ok\nclik ok\n", 2,
-       "script.txt: line 6: unknown command 'clik' (select, check, click, close, list, key)\n", "", kNoFile},
+       "script.txt: line 6: unknown command 'clik' (select, check, click, close, list, texts, labels, key)\n", "", kNoFile},
       {"a malformed line before OK", "list driver\nselect mode x\n" + std::string(kChoosePrimary) + "click ok\n",
        2, "script.txt: line 2: 'x' is not a position (0, 1, 2, ...)\n", "", kNoFile},
       {"a position the list lacks before OK", "select driver 2\nselect mode 5\nclick ok\n", 2,

@@ -1,4 +1,4 @@
-# The package a game builds against (docs/shipping.md):
+# The package a game builds against (docs/build-routes.md):
 #
 #   P/include/d3dx/...                  headers by their repository paths
 #   P/lib/*.a                           the layer's static libraries

@@ -1,4 +1,5 @@
-// The six public functions, the version, and the hand-over of a device's
+// The six functions that list devices and modes (D3DXInitialize to
+// D3DXGetVideoMode), the version, and the hand-over of a device's
 // objects. Each runs its body inside Guarded, which turns a raised failure
 // into its result (the two count functions into 0); messages are never
 // shown. Each that touches the layer's state holds a LayerCall for as long

@@ -43,7 +43,9 @@ out=${out:-$root/build/release}
 
 # The archive's docs/ and samples/, by their path in this repository: a
 # document keeps it, a sample's tests/ becomes samples/.
-docs=(docs/shipping.md docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
+# The game team's pages (docs/shipping.md lists them all) and their pictures.
+docs=(docs/shipping.md docs/branding.md docs/installing.md docs/api.md docs/build-routes.md
+  docs/game-demo-frame.png docs/cache-format.md docs/setup-dialog.md
   docs/setup-dialog-wine.png docs/setup-dialog-wine-192dpi.png docs/setup-dialog-branded.png
   docs/setup-dialog-wine-de.png docs/setup-dialog-wine-ru.png docs/setup-dialog-wine-ja.png)
 samples=(tests/consumer/CMakeLists.txt tests/consumer/setup_check.cpp)

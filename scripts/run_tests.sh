@@ -45,8 +45,9 @@ rm -f "$deps_log"
 [ "$deps_status" = 0 ] || { echo "scripts/install_deps.sh failed (exit status $deps_status)" >&2; exit 1; }
 # The tests under Wine wait mostly on Wine and the X server, not on the
 # processors, so each bitness's run goes alongside the work that follows it:
-# the x86_64 ones while the i686 tree builds, the i686 ones while the fuzz
-# targets, the tests of both bitnesses together and the release's run. Each run's output is kept and printed whole when it
+# the x86_64 ones while the i686 tree builds and is checked and the fuzz
+# targets run, the i686 ones while the fuzz targets, the tests of both
+# bitnesses together and the release's run. Each run's output is kept and printed whole when it
 # ends, so that the log reads as if they had run one after the other.
 # Every Wine prefix of this run is a copy of one made once.
 D3DU_WINE_TEMPLATE=$(mktemp -d "${TMPDIR:-/tmp}/d3du-wine-template.XXXXXX")

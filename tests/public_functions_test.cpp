@@ -1,4 +1,5 @@
-// The six public functions: the order of their checks, what a failure
+// The six functions that list devices and modes (D3DXInitialize to
+// D3DXGetVideoMode): the order of their checks, what a failure
 // leaves in the caller's record, and the life of the layer's state from
 // D3DXInitialize to D3DXUninitialize.
 #include <gtest/gtest.h>

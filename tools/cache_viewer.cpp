@@ -163,22 +163,31 @@ class Viewer {
     const uint32_t fileBound = static_cast<uint32_t>(
         std::min<size_t>(size_, std::numeric_limits<uint32_t>::max()));
     usedEndUsable_ = header.usedEnd >= kHeaderSize && header.usedEnd <= size_;
+    // The layer opening the file for writing maps it in whole pages, so a
+    // used end in the page that holds the file's end passes its check.
+    const uint64_t mappedForWriting =
+        (static_cast<uint64_t>(size_) + cache_format::kPageSize - 1) / cache_format::kPageSize *
+        cache_format::kPageSize;
+    const bool usedEndMapped = header.usedEnd >= kHeaderSize && header.usedEnd <= mappedForWriting;
     if (usedEndUsable_) {
       bound_ = header.usedEnd;
       boundName_ = "the used end " + std::to_string(bound_);
     } else {
       bound_ = fileBound;
       boundName_ = "the end of the file at " + std::to_string(bound_);
-      const std::string where = header.usedEnd < kHeaderSize
-                                    ? " is below 40"
-                                    : " is past the file's " + std::to_string(size_) + " bytes";
+      std::string where = header.usedEnd < kHeaderSize
+                              ? " is below 40"
+                              : " is past the file's " + std::to_string(size_) + " bytes";
+      if (usedEndMapped) where += " (within its last page, which the layer reads as zero bytes)";
       log_.Add(cache_format::kUsedEndAt, 0, "used end",
                std::to_string(header.usedEnd) + where +
                    "; links are followed up to the end of the file instead");
     }
     header.walkBound = bound_;
-    header.valid = header.signatureOk && header.rootTag == 0 &&
-                   header.rootPayloadLength == kRootPayloadLength && usedEndUsable_;
+    const bool rootOk = header.signatureOk && header.rootTag == 0 &&
+                        header.rootPayloadLength == kRootPayloadLength;
+    header.valid = rootOk && usedEndMapped;
+    header.validReadOnly = rootOk && usedEndUsable_;
   }
 
   // The payload of a linked chunk must end at or before the bound. Called

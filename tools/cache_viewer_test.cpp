@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/surface_format_table.h"
+#include "cache/cache_file.h"
+#include "tests/support/cache_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/cache_image_builder.h"
 #include "tools/view_json.h"
 #include "tools/view_text.h"
@@ -427,6 +430,49 @@ TEST(CacheViewerTest, TextShowsTheTreeAndPlacesTheDamage) {
                        std::to_string(cache.refDevice) + " is not below the chunk holding it"),
        }) {
     EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << text;
+  }
+}
+
+// The verdict on a header is what the layer does with the file: each image
+// is opened by the layer, for writing and read-only, and the viewer must say
+// what happened. Opened for writing the file is mapped in whole pages, so a
+// used end in the page that holds the file's end is kept; a read-only
+// mapping ends with the file.
+TEST(CacheViewerVerdict, IsWhatTheLayerDoesOnOpen) {
+  struct Case {
+    const char* name;
+    size_t size;
+    uint32_t usedEnd;
+  };
+  const Case cases[] = {
+      {"inside the file", 4096, 396},
+      {"at the end of a file that is no whole page", 4000, 4000},
+      {"in the last page, past the end of the file", 4000, 4096},
+      {"past the last page", 4000, 4097},
+      {"a page past the file", 4096, 8192},
+      {"inside the header", 4096, 39},
+  };
+  const test_support::ScratchFolder dir("cache_viewer_verdict");
+  const std::string path = (dir / "d3dx.dat").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("used end ") + c.name);
+    const std::vector<uint8_t> image = cache_bytes::EmptyCache(c.size, c.usedEnd);
+    const CacheReport report = View(image);
+
+    ASSERT_TRUE(test_support::WriteFileBytes(path, image));
+    {
+      CCacheFile cache;
+      cache.Open(path.c_str());
+      cache.Close();
+    }
+    const std::vector<uint8_t> after = test_support::ReadFileBytes(path);
+    const bool kept = after.size() >= 40 && std::equal(image.begin(), image.begin() + 40, after.begin());
+    EXPECT_EQ(report.header.valid, kept);
+
+    ASSERT_TRUE(test_support::WriteFileBytes(path, image));
+    CCacheFile reader;
+    EXPECT_EQ(report.header.validReadOnly, reader.OpenReadOnly(path.c_str()) == S_OK);
+    reader.Close();
   }
 }
 

@@ -118,6 +118,7 @@ Json HeaderJson(const HeaderReport& header) {
   json["usedEnd"] = header.usedEnd;
   json["reserved"] = {Hex(header.reserved[0], 8), Hex(header.reserved[1], 8), Hex(header.reserved[2], 8)};
   json["valid"] = header.valid;
+  json["validReadOnly"] = header.validReadOnly;
   json["walkBound"] = header.walkBound;
   return json;
 }

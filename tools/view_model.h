@@ -168,8 +168,13 @@ struct HeaderReport {
   uint32_t rootPayloadLength = 0;
   uint32_t usedEnd = 0;
   uint32_t reserved[3] = {};
-  // The four checks the layer makes before it trusts a file.
+  // The four checks the layer makes before it trusts a file it opens for
+  // writing. Such a file is mapped whole pages long, so its used end may
+  // reach into the page that holds the file's end.
   bool valid = false;
+  // The same checks for a file the layer may only read (another user's
+  // shared cache): that mapping ends with the file, and so must the used end.
+  bool validReadOnly = false;
   // Where chunks were taken to end: the used end when it is usable,
   // otherwise the file size.
   uint32_t walkBound = 0;

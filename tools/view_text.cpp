@@ -154,8 +154,15 @@ void WriteHeader(const HeaderReport& header, std::ostream& out) {
       << ", root tag " << header.rootTag << ", root first child " << header.rootFirstChild
       << ", root payload length " << header.rootPayloadLength << ", used end " << header.usedEnd
       << '\n';
-  out << (header.valid ? "the layer accepts this header\n"
-                       : "the layer would wipe this file: its header fails the check\n");
+  if (header.validReadOnly) {
+    out << "the layer accepts this header\n";
+  } else if (header.valid) {
+    out << "the layer accepts this header when it may write the file; "
+           "a file it may only read it leaves unused\n";
+  } else {
+    out << "the layer would wipe this file: its header fails the check "
+           "(a file it may only read it leaves unused)\n";
+  }
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ bool ParseLine(const std::string& raw, int number, std::vector<ScriptCommand>* c
     command.position = static_cast<int>(found->key);
     command.on = found->shift;
   } else {
-    *error = "unknown command '" + Excerpt(verb) + "' (select, check, click, close, list, key)";
+    *error = "unknown command '" + Excerpt(verb) +
+             "' (select, check, click, close, list, texts, labels, key)";
     return false;
   }
   commands->push_back(command);

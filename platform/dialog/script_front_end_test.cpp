@@ -62,9 +62,9 @@ TEST(ScriptParsing, RefusesAMalformedLineWithItsNameAndNumber) {
       {"close now", "expected: close"},
       {"list", "expected: list driver|mode|sound"},
       {"list all", "expected: list driver|mode|sound"},
-      {"Select driver 1", "unknown command 'Select' (select, check, click, close, list, key)"},
+      {"Select driver 1", "unknown command 'Select' (select, check, click, close, list, texts, labels, key)"},
       // Words are quoted back short and printable, whatever the file holds.
-      {"jump\x01\xFF", "unknown command 'jump\\x01\\xFF' (select, check, click, close, list, key)"},
+      {"jump\x01\xFF", "unknown command 'jump\\x01\\xFF' (select, check, click, close, list, texts, labels, key)"},
       {"select mode " + std::string(1000, '7'),
        "'" + std::string(dlghost::kExcerptBytes, '7') + "...' is not a position (0, 1, 2, ...)"},
       // A script that is an endless stream (a device) ends at its first long line.

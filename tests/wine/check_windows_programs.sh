@@ -4,13 +4,16 @@
 # architecture, with the right subsystem, linked statically (they import
 # only DLLs that every Windows has: no C++ runtime, libgcc or winpthread
 # DLL beside the game), and setup.exe carries its dialog and logo from the
-# resource script. Needs no Wine: this holds for the i686 build too.
+# resource script. What each of them and d3dx.dll imports is what the game
+# team's guide says (docs/shipping.md, "Which Windows"). Needs no Wine: this
+# holds for the i686 build too.
 #
 #   tests/wine/check_windows_programs.sh BUILD_DIR ARCH [BUILD_DIR ARCH ...]
 #
 # ARCH is x86_64 or i686.
 set -euo pipefail
-resources_header=$(dirname "$0")/../../app/resource.h
+repository=$(cd "$(dirname "$0")/../.." && pwd)
+resources_header=$repository/app/resource.h
 
 if [ $# -eq 0 ] || [ $(($# % 2)) -ne 0 ]; then
   echo "usage: $0 BUILD_DIR ARCH [BUILD_DIR ARCH ...]" >&2
@@ -38,8 +41,9 @@ while [ $# -gt 0 ]; do
     i686) format=pei-i386 ;;
     *) echo "unknown architecture $arch" >&2; exit 2 ;;
   esac
-  # program and its subsystem: 2 a window program, 3 a console program
-  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-view.exe:3; do
+  # program and its subsystem: 2 a window program, 3 a console program; a
+  # DLL, "-", runs in its program's process and is not asked
+  for entry in app/setup.exe:2 tools/devinfo/devinfo.exe:3 tools/d3dx-view.exe:3 dll/d3dx.dll:-; do
     program=$build/${entry%:*}
     subsystem=${entry#*:}
     name="$arch ${program##*/}"
@@ -52,7 +56,7 @@ while [ $# -gt 0 ]; do
     if ! "$objdump" -f "$program" | grep -q "file format $format\$"; then
       fail "$name: not a $format program"
     fi
-    if ! grep -Eq "^Subsystem[[:space:]]+0*$subsystem[[:space:]]" <<<"$headers"; then
+    if [ "$subsystem" != - ] && ! grep -Eq "^Subsystem[[:space:]]+0*$subsystem[[:space:]]" <<<"$headers"; then
       fail "$name: subsystem is not $subsystem"
     fi
     imported=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:lower:]' '[:upper:]')
@@ -63,8 +67,14 @@ while [ $# -gt 0 ]; do
     if [ -n "$foreign" ]; then
       fail "$name: imports DLLs that are not part of Windows:$foreign"
     fi
+    # The guide's list, lower case and without .dll, against the binary's.
+    documented=$(python3 "$repository/tools/check_docs.py" --imports "${program##*/}" "$repository" | sort | tr '\n' ' ')
+    actual=$(tr ' ' '\n' <<<"$imported" | sed -n 's/\.DLL$//p' | tr '[:upper:]' '[:lower:]' | sort | tr '\n' ' ')
+    if [ "$documented" != "$actual" ]; then
+      fail "$name: imports $actual; docs/shipping.md says ${documented:-nothing}"
+    fi
     if [ "$failures" -eq "$before" ]; then
-      echo "ok: $name ($format, subsystem $subsystem) imports only" $imported
+      echo "ok: $name ($format, subsystem $subsystem) imports only" $imported "(as docs/shipping.md says)"
     fi
   done
 

@@ -132,24 +132,24 @@ shipping_files() {
   done
 }
 
-# Route $1 of the archive's docs/shipping.md ("<!-- route: NAME -->" and
+# Route $1 of the archive's docs/build-routes.md ("<!-- route: NAME -->" and
 # the sh block after it), run in folder $2 for bitness $3 (x64 or x86) after
 # the bitness block, with D3DX the unpacked archive; its output in $2.log.
 run_route() {
-  local name=$1 dir=$2 folder=$3 guide=$top/docs/shipping.md bitness route
+  local name=$1 dir=$2 folder=$3 guide=$top/docs/build-routes.md bitness route
   # shellcheck disable=SC2016
   local extract='$0 == "<!-- route: " name " -->" { found = 1; next }
     found && /^```/ { if (inside) exit; inside = 1; next }
     inside { print }'
   bitness=$(awk -v name=bitness "$extract" "$guide" | grep -vE '^(D3DX|FOLDER)=')
   route=$(awk -v name="$name" "$extract" "$guide")
-  [ -n "$bitness" ] && [ -n "$route" ] || { fail "docs/shipping.md has no route $name"; return 1; }
+  [ -n "$bitness" ] && [ -n "$route" ] || { fail "docs/build-routes.md has no route $name"; return 1; }
   (cd "$dir" && D3DX=$top FOLDER=$folder bash -euo pipefail -c "$bitness"$'\n'"$route") >"$dir.log" 2>&1 ||
     { fail "route $name ($folder) fails: $(tail -n 20 "$dir.log")"; return 1; }
 }
 
 # The archive's samples built for bitness $1 (x64 or x86, the package's
-# toolchain $2) by every route of docs/shipping.md, in $root/routes-$1; the
+# toolchain $2) by every route of docs/build-routes.md, in $root/routes-$1; the
 # CMake route's build is $root/consumer-$1. Then by a team's own toolchain
 # that searches only the compiler's root, with D3DXSetup_DIR; and,
 # configured with no toolchain file at all, stopped with a message rather

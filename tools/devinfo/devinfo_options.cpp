@@ -51,7 +51,8 @@ std::string Usage() {
          "  --explain           say for every driver report, device and mode whether\n"
          "                      the setup dialog offers it and why not, and whether\n"
          "                      the setup.cfg the game reads still matches (the\n"
-         "                      player's own copy first, then the working folder's)\n"
+         "                      player's own copy first, then the working folder's,\n"
+         "                      then the one beside this program)\n"
          "  --report FILE       write a report to attach to a bug report into FILE:\n"
          "                      version, platform, the explanation, d3dx.dat, setup.cfg\n" +
          HostOptionLines() +

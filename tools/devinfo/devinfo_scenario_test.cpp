@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,14 @@ TEST(DevinfoTest, TextReportAndHelp) {
   for (const char* option : {"--json", "--machine FILE", "--windows-dir DIR", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing in:\n" << help.out;
   }
+  // The three places the game's reader looks for setup.cfg, in its order.
+  std::string placesText = help.out;
+  for (char& c : placesText) c = c == '\n' ? ' ' : c;
+  placesText = std::regex_replace(placesText, std::regex(" +"), " ");
+  EXPECT_NE(placesText.find("the player's own copy first, then the working folder's, then the one "
+                            "beside this program"),
+            std::string::npos)
+      << help.out;
 }
 
 TEST(DevinfoTest, RefusesBadOptionsAndMachinesWithAReasonAndReportsNothing) {
