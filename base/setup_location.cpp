@@ -307,8 +307,8 @@ void ListSetupPlaces(const WCHAR* folder, const WCHAR* executableFolder, SetupPl
 }
 
 void ListWorkingFolderPlaces(bool besideExecutable, SetupPlaces* places) {
-  static WCHAR folder[kSetupPathRoom];
-  static WCHAR executable[kSetupPathRoom];
+  WCHAR folder[kSetupPathRoom];
+  WCHAR executable[kSetupPathRoom];
   const bool executableKnown = besideExecutable && ExecutableFolder(executable);
   if (WorkingFolder(folder)) {
     ListSetupPlaces(folder, executableKnown ? executable : nullptr, places);
