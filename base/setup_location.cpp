@@ -236,7 +236,13 @@ bool ExecutableFolder(WCHAR (&folder)[kSetupPathRoom]) {
 
 bool FolderIdentity(const WCHAR* folder, WCHAR (&identity)[kSetupPathRoom]) {
   if (!SpeltIdentity(folder, identity)) return false;
-  ResolveSubstitutedDrive(identity);
+  WCHAR resolved[kSetupPathRoom];
+  std::wmemcpy(resolved, identity, std::wcslen(identity) + 1);
+  ResolveSubstitutedDrive(resolved);
+  // The folder behind a substituted drive, named as the disk names it.
+  if (std::wcscmp(resolved, identity) != 0 && !SpeltIdentity(resolved, identity)) {
+    std::wmemcpy(identity, resolved, std::wcslen(resolved) + 1);
+  }
   return true;
 }
 
