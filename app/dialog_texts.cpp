@@ -28,6 +28,9 @@ const EnglishText kEnglishMessages[] = {
     {IDS_COPY_STAYS,
      "setup.cfg was saved in the game's folder, but the game reads your own copy first, which "
      "could not be removed:"},
+    {IDS_NO_COPY_PLACE,
+     "Could not write setup.cfg: the game's folder is read-only, and your own copy cannot be made "
+     "for it:"},
 };
 
 struct ControlText {

@@ -43,10 +43,12 @@
 // The folder denied the player and their own copy could not be written
 // either; a link, a folder or the like holds the own copy's place; OK
 // wrote the folder's file but could not remove the own copy. The paths
-// follow each of them.
+// follow each of them. The folder denied the player, and no own copy can
+// be made for it (a share, a drive's root): the folder's path follows.
 #define IDS_NEITHER_PLACE 10
 #define IDS_COPY_PLACE_TAKEN 11
 #define IDS_COPY_STAYS 12
+#define IDS_NO_COPY_PLACE 13
 // The dialog font's face and character set (decimal) in that language.
 #define IDS_FONT_FACE 14
 #define IDS_FONT_CHARSET 15

@@ -8,6 +8,10 @@
 #include "app/dialog_texts.h"
 #include "app/resource.h"
 #include "app/setup_state.h"
+#include "enum/setup_names.h"
+#ifndef _WIN32
+#include "platform/dialog/windows_1252.h"
+#endif
 
 namespace {
 
@@ -19,6 +23,10 @@ constexpr UINT kShowDriverFromStart = WM_APP + 1;
 void ShowWriteFailure(HWND dialog, const SetupWriteReport& report) {
   if (report.outcome == SetupWriteOutcome::kFailed) {
     ShowInfoMessage(dialog, IDS_WRITE_FAILED);
+    return;
+  }
+  if (report.outcome == SetupWriteOutcome::kNoCopyPlace) {
+    ShowInfoMessage(dialog, IDS_NO_COPY_PLACE, report.folderFile);
     return;
   }
   const UINT text =
@@ -127,39 +135,38 @@ void OnModeChosen(HWND dialog) {
   selectedMode = (position >= 0 && position < listedModeCount) ? listedModeIndex[position] : -1;
 }
 
-// Shows the choice an existing setup.cfg holds, as far as it still matches
-// this machine; whatever no longer matches stays unselected. A file of which
-// any line could not be read preselects nothing.
+// Shows the choice the game would start from the setup.cfg it reads: the
+// device and mode the game's own resolution finds, and the sound device by
+// the game's name comparison. Whatever the game would not find as chosen (a
+// device gone, a mode not offered) stays unselected, as does everything
+// for a file the game refuses.
 void PreselectFromSetupFile(HWND dialog) {
   const SetupFileContents& saved = parsedSetup;
-  if (!saved.driverRead || !saved.modeRead || !saved.soundRead) return;
-
-  const LRESULT drivers = SendItem(dialog, IDC_DRIVER_LIST, CB_GETCOUNT);
-  for (LRESULT position = 0; position < drivers; ++position) {
-    const LRESULT handle =
-        SendItem(dialog, IDC_DRIVER_LIST, CB_GETITEMDATA, static_cast<WPARAM>(position));
-    if (handle != saved.driverHandle || handle < 0 || handle >= kMaxDescribedDevices ||
-        std::strcmp(deviceDescriptions[handle].name, saved.driverName) != 0) {
-      continue;
-    }
-    SendItem(dialog, IDC_DRIVER_LIST, CB_SETCURSEL, static_cast<WPARAM>(position));
-    OnDriverChosen(dialog);
-    // The dialog manager gives the list the focus once the dialog is made,
-    // which selects its field's text and so scrolls it to its end.
-    PostMessageA(dialog, kShowDriverFromStart, 0, 0);
-    for (int listed = 0; listed < listedModeCount; ++listed) {
-      const VideoMode& mode = modeRecords[listedModeIndex[listed]];
-      if (listedModeIndex[listed] == saved.modeIndex && mode.width == saved.modeWidth &&
-          mode.height == saved.modeHeight && mode.bitsPerPixel == saved.modeBitsPerPixel) {
+  if (!saved.read) return;
+  static SetupResolution found;
+  if (SUCCEEDED(D3DXResolveSetupChoice(saved.choice, &found)) &&
+      found.deviceMatch != D3DX_DEVICE_MATCH_DEFAULT) {
+    const LRESULT drivers = SendItem(dialog, IDC_DRIVER_LIST, CB_GETCOUNT);
+    for (LRESULT position = 0; position < drivers; ++position) {
+      const LRESULT handle =
+          SendItem(dialog, IDC_DRIVER_LIST, CB_GETITEMDATA, static_cast<WPARAM>(position));
+      if (handle != static_cast<LRESULT>(found.device.handle)) continue;
+      SendItem(dialog, IDC_DRIVER_LIST, CB_SETCURSEL, static_cast<WPARAM>(position));
+      OnDriverChosen(dialog);
+      // The dialog manager gives the list the focus once the dialog is made,
+      // which selects its field's text and so scrolls it to its end.
+      PostMessageA(dialog, kShowDriverFromStart, 0, 0);
+      for (int listed = 0; listed < listedModeCount && found.modeOffered; ++listed) {
+        if (listedModeIndex[listed] != static_cast<int>(found.modeIndex)) continue;
         SendItem(dialog, IDC_MODE_LIST, CB_SETCURSEL, static_cast<WPARAM>(listed));
         OnModeChosen(dialog);
         break;
       }
+      break;
     }
-    break;
   }
 
-  if (saved.soundPosition == -1) return;
+  if (!saved.choice.soundEnabled) return;
   SendItem(dialog, IDC_ENABLE_SOUNDS, BM_SETCHECK, BST_CHECKED);
   // Of entries with the same description, the one at the saved position.
   const LRESULT sounds = SendItem(dialog, IDC_SOUND_LIST, CB_GETCOUNT);
@@ -169,10 +176,10 @@ void PreselectFromSetupFile(HWND dialog) {
         SendItem(dialog, IDC_SOUND_LIST, CB_GETITEMDATA, static_cast<WPARAM>(position));
     const SoundDeviceRecord* record = reinterpret_cast<const SoundDeviceRecord*>(data);
     if (data == CB_ERR || record == nullptr ||
-        std::strcmp(record->description, saved.soundName) != 0) {
+        !SetupNamesMatch(record->description, saved.choice.soundName)) {
       continue;
     }
-    if (match < 0 || position == saved.soundPosition) match = position;
+    if (match < 0 || position == saved.choice.soundPosition) match = position;
   }
   if (match >= 0) SendItem(dialog, IDC_SOUND_LIST, CB_SETCURSEL, static_cast<WPARAM>(match));
 }

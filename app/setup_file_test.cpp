@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -76,17 +77,17 @@ TEST_F(SetupFileTest, WritesTheThreeLinesTheGameReadsAndReadsThemBack) {
   EXPECT_FALSE(std::filesystem::exists("setup.cfg.new"));
 
   ReadSetupFile();
-  EXPECT_TRUE(parsedSetup.driverRead);
-  EXPECT_EQ(parsedSetup.driverHandle, 1);
-  EXPECT_STREQ(parsedSetup.driverName, "Example Display Adapter \\ Direct3D HAL");
-  EXPECT_TRUE(parsedSetup.modeRead);
-  EXPECT_EQ(parsedSetup.modeIndex, 5);
-  EXPECT_EQ(parsedSetup.modeWidth, 640u);
-  EXPECT_EQ(parsedSetup.modeHeight, 480u);
-  EXPECT_EQ(parsedSetup.modeBitsPerPixel, 16u);
-  EXPECT_TRUE(parsedSetup.soundRead);
-  EXPECT_EQ(parsedSetup.soundPosition, 0);
-  EXPECT_STREQ(parsedSetup.soundName, "Example Sound Device");
+  ASSERT_TRUE(parsedSetup.read);
+  const SetupChoice& choice = parsedSetup.choice;
+  EXPECT_EQ(choice.deviceHandle, 1);
+  EXPECT_STREQ(choice.deviceName, "Example Display Adapter \\ Direct3D HAL");
+  EXPECT_EQ(choice.modeIndex, 5);
+  EXPECT_EQ(choice.width, 640u);
+  EXPECT_EQ(choice.height, 480u);
+  EXPECT_EQ(choice.bitsPerPixel, 16u);
+  EXPECT_EQ(choice.soundEnabled, 1);
+  EXPECT_EQ(choice.soundPosition, 0);
+  EXPECT_STREQ(choice.soundName, "Example Sound Device");
 }
 
 TEST_F(SetupFileTest, SoundNotEnabledWritesTheDisabledLineWhateverIsSelected) {
@@ -95,8 +96,9 @@ TEST_F(SetupFileTest, SoundNotEnabledWritesTheDisabledLineWhateverIsSelected) {
   const std::string written = LoadText("setup.cfg");
   EXPECT_EQ(written.substr(written.find("SOUNDDRIVER")), "SOUNDDRIVER: [-1] DISABLED" EOL);
   ReadSetupFile();
-  EXPECT_TRUE(parsedSetup.soundRead);
-  EXPECT_EQ(parsedSetup.soundPosition, -1);
+  ASSERT_TRUE(parsedSetup.read);
+  EXPECT_EQ(parsedSetup.choice.soundEnabled, 0);
+  EXPECT_EQ(parsedSetup.choice.soundPosition, -1);
 }
 
 TEST_F(SetupFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
@@ -118,64 +120,55 @@ TEST_F(SetupFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
   EXPECT_EQ(LoadText("setup.cfg"), old);
 }
 
-TEST_F(SetupFileTest, DamagedFilesAreReadToWhereTheyBreakAndNeverOverrun) {
+// The setup program reads the file with the game's reader: what the game
+// accepts it reads as the same choice, what the game refuses it reads as
+// nothing, so that it never preselects a choice the game would not start.
+TEST_F(SetupFileTest, ReadsWhatTheGameAcceptsAndNothingElse) {
   const std::string good =
       "D3DDRIVER:   [2] Primary \\ HAL\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] Beta\n";
-  const std::string longToken(300, 'x');
   struct Case {
     const char* name;
     std::string text;
-    bool driver, mode, sound;
+    bool read;
   };
   const Case cases[] = {
-      {"empty", "", false, false, false},
-      {"well formed", good, true, true, true},
+      {"empty", "", false},
+      {"well formed", good, true},
       {"windows line endings",
-       "D3DDRIVER:   [2] Primary \\ HAL\r\nMODE:        [3] 800x600x16\r\nSOUNDDRIVER: [1] Beta\r\n",
-       true, true, true},
-      {"no final line ending", good.substr(0, good.size() - 1), true, true, true},
-      {"no SOUNDDRIVER", good.substr(0, good.find("SOUND")), true, true, false},
-      {"no keywords at all", "just some words [1] here\n", false, false, false},
-      {"keywords in lower case",
-       "d3ddriver:   [2] P\nmode:        [3] 800x600x16\nsounddriver: [1] B\n", false, false, false},
-      {"text for the handle", "D3DDRIVER:   [two] P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n",
-       false, true, true},
-      {"text for the width", "D3DDRIVER:   [2] P\nMODE:        [3] widex600x16\nSOUNDDRIVER: [1] B\n",
-       true, false, true},
-      {"a number too large", "D3DDRIVER:   [99999999999] P\nMODE:        [3] 8x6x1\nSOUNDDRIVER: [1] B\n",
-       false, true, true},
+       "D3DDRIVER:   [2] Primary \\ HAL\r\nMODE:        [3] 800x600x16\r\nSOUNDDRIVER: [1] Beta\r\n", true},
+      {"no final line ending", good.substr(0, good.size() - 1), true},
+      {"a byte order mark", "\xEF\xBB\xBF" + good, true},
+      {"blanks after the names",
+       "D3DDRIVER:   [2] Primary \\ HAL \t\nMODE:        [3] 800x600x16  \nSOUNDDRIVER: [1] Beta \n", true},
       {"a name containing MODE:",
-       "D3DDRIVER:   [2] Odd MODE: [7] 1x1x1 \\ HAL\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n",
-       true, true, true},
-      {"a token of 300 characters", longToken + " " + good, true, true, true},
-      {"truncated in the mode line", "D3DDRIVER:   [2] P\nMODE:        [3] 800x6", true, false, false},
-      // The search for "[" goes on into the following lines.
-      {"a bracket missing", "D3DDRIVER:   2] P\nMODE:        3] 800x600x16\nSOUNDDRIVER: [1] B\n", true,
-       false, false},
+       "D3DDRIVER:   [2] Odd MODE: [7] 1x1x1 \\ HAL\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n", true},
+      {"no SOUNDDRIVER", good.substr(0, good.find("SOUND")), false},
+      {"keywords in lower case", "d3ddriver:   [2] P\nmode:        [3] 800x600x16\nsounddriver: [1] B\n", false},
+      {"text for the handle", "D3DDRIVER:   [two] P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n", false},
+      {"an out-of-range number", "D3DDRIVER:   [99999999999] P\nMODE:        [3] 8x6x1\nSOUNDDRIVER: [1] B\n", false},
+      {"a sound position below -1", "D3DDRIVER:   [2] P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [-2] B\n", false},
+      {"a line cut after its number", "D3DDRIVER:   [2] P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1", false},
+      {"[1 name", "D3DDRIVER:   [2 P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n", false},
+      {"[1]Name", "D3DDRIVER:   [2]P\nMODE:        [3] 800x600x16\nSOUNDDRIVER: [1] B\n", false},
+      {"truncated in the mode line", "D3DDRIVER:   [2] P\nMODE:        [3] 800x6", false},
+      {"a token of 300 characters", std::string(300, 'x') + " " + good, false},
   };
   for (const Case& c : cases) {
     SaveText("setup.cfg", c.text);
     ReadSetupFile();
-    EXPECT_EQ(parsedSetup.driverRead, c.driver) << c.name;
-    EXPECT_EQ(parsedSetup.modeRead, c.mode) << c.name;
-    EXPECT_EQ(parsedSetup.soundRead, c.sound) << c.name;
+    EXPECT_EQ(parsedSetup.read, c.read) << c.name;
+    SetupChoice game{};
+    SetupParseError error{};
+    const bool gameReads = D3DXParseSetupText(c.text.data(), c.text.size(), &game, &error) != 0;
+    EXPECT_EQ(gameReads, c.read) << c.name;
+    if (gameReads && parsedSetup.read) {
+      EXPECT_EQ(std::memcmp(&game, &parsedSetup.choice, sizeof(game)), 0) << c.name;
+    }
   }
-  // The name is the rest of its line, cut to 255 characters.
-  SaveText("setup.cfg", "D3DDRIVER:   [2] Odd MODE: [7] 1x1x1 \\ HAL\r\nMODE: [3] 8x6x1\n");
-  ReadSetupFile();
-  EXPECT_STREQ(parsedSetup.driverName, "Odd MODE: [7] 1x1x1 \\ HAL");
-  EXPECT_EQ(parsedSetup.modeIndex, 3);
-  // A long token is cut, not split: its tail is never taken for a keyword.
-  SaveText("setup.cfg", std::string(255, 'x') + "D3DDRIVER: [9] Wrong\n" + good);
-  ReadSetupFile();
-  EXPECT_EQ(parsedSetup.driverHandle, 2);
-  SaveText("setup.cfg", "D3DDRIVER:   [2] " + longToken + "\n");
-  ReadSetupFile();
-  EXPECT_EQ(std::strlen(parsedSetup.driverName), 255u);
   // A missing file reads as nothing at all.
   std::filesystem::remove("setup.cfg");
   ReadSetupFile();
-  EXPECT_FALSE(parsedSetup.driverRead || parsedSetup.modeRead || parsedSetup.soundRead);
+  EXPECT_FALSE(parsedSetup.read);
 }
 
 TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
@@ -210,8 +203,8 @@ TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
   ASSERT_TRUE(WriteSetupFile());
   longName[100] = ' ';
   ReadSetupFile();
-  EXPECT_STREQ(parsedSetup.driverName, longName.c_str());
-  EXPECT_TRUE(parsedSetup.modeRead && parsedSetup.soundRead);
+  ASSERT_TRUE(parsedSetup.read);
+  EXPECT_STREQ(parsedSetup.choice.deviceName, longName.c_str());
 }
 
 // What the player's folder may hold under our names, a hostile link, FIFO or
@@ -231,6 +224,11 @@ TEST_F(SetupFileTest, CarriageReturnsAndLineFeedsInNamesAreWrittenAsSpaces) {
 #define INJECT_FAULT_AT(call, nth, error) host::FailPosixCall(host::PosixCall::call, nth, error)
 #endif
 #define INJECT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
+#ifdef _WIN32
+#define INJECT_PERSISTENT_FAULT(call, error) INJECT_FAULT_AT(call, 1, error)
+#else
+#define INJECT_PERSISTENT_FAULT(call, error) host::FailPosixCall(host::PosixCall::call, 1, error, true)
+#endif
 
 // A symbolic link to a file. The C++ library of the Windows build has no
 // links, so there the platform makes them.
@@ -341,7 +339,9 @@ const HostileCase kHostileCases[] = {
      nullptr, true, false},
     {"DiskFullOnWrite", [] {}, [] { INJECT_FAULT(kWrite, ENOSPC); }, true, false},
     {"DiskFullOnFlush", [] {}, [] { INJECT_FAULT(kFsync, ENOSPC); }, true, false},
-    {"DiskFullOnClose", [] {}, [] { INJECT_FAULT(kClose, ENOSPC); }, true, false},
+    // Every close fails: the first ones may be of the look at the folder's
+    // identity, which only asks for a name.
+    {"DiskFullOnClose", [] {}, [] { INJECT_PERSISTENT_FAULT(kClose, ENOSPC); }, true, false},
 };
 
 class HostileFolderTest : public InWorkingFolder<::testing::TestWithParam<HostileCase>> {
@@ -366,11 +366,9 @@ TEST_P(HostileFolderTest, NeverBlocksAndWritesOnlyIntoAFileOfItsOwn) {
 
   // A FIFO or device that blocked would hang here until the test's timeout.
   ReadSetupFile();
-  EXPECT_EQ(parsedSetup.driverRead, c.readsOldChoice);
-  EXPECT_EQ(parsedSetup.modeRead, c.readsOldChoice);
-  EXPECT_EQ(parsedSetup.soundRead, c.readsOldChoice);
+  EXPECT_EQ(parsedSetup.read, c.readsOldChoice);
   if (c.readsOldChoice) {
-    EXPECT_STREQ(parsedSetup.driverName, "Old");
+    EXPECT_STREQ(parsedSetup.choice.deviceName, "Old");
   }
 
   ChooseDriverModeAndSound("New \\ HAL", true);
@@ -439,13 +437,13 @@ TEST_F(PlayerCopyTest, AReadOnlyFolderGetsThePlayersCopyWhichIsReadFirst) {
   EXPECT_EQ(LoadText("setup.cfg"), OLD_LINES);
   EXPECT_FALSE(std::filesystem::exists(copy_.string() + ".new"));
   ReadSetupFile();
-  EXPECT_STREQ(parsedSetup.driverName, "New \\ HAL");
+  EXPECT_STREQ(parsedSetup.choice.deviceName, "New \\ HAL");
 
   // A second OK replaces the copy, as it would the folder's file.
   ChooseDriverModeAndSound("Newer \\ HAL", false);
   ASSERT_TRUE(WriteSetupFile(&report_));
   ReadSetupFile();
-  EXPECT_STREQ(parsedSetup.driverName, "Newer \\ HAL");
+  EXPECT_STREQ(parsedSetup.choice.deviceName, "Newer \\ HAL");
 }
 
 TEST_F(PlayerCopyTest, AWritableFolderGetsTheFileAndTheOldCopyGoes) {
@@ -522,6 +520,79 @@ TEST_F(PlayerCopyTest, WhenNeitherPlaceCanBeWrittenBothAreNamed) {
   EXPECT_FALSE(WriteSetupFile(&report_));
   EXPECT_EQ(report_.outcome, SetupWriteOutcome::kFailed);
   EXPECT_FALSE(std::filesystem::exists(copy_));
+}
+// Once the folder's file holds the choice, the old copy goes, and at every
+// step a kill or a failure can reach it holds the old choice or the new one:
+// the new choice is written into it before it is deleted.
+TEST_F(PlayerCopyTest, RemovingTheOldCopyNeverLeavesLessThanAChoice) {
+  const struct {
+    const char* name;
+    host::PosixCall call;
+    uint64_t nth;  // counted from the write of the folder's file
+    SetupWriteOutcome outcome;
+    const char* copy;  // null: removed
+  } cases[] = {
+      {"the delete fails: the copy holds the new choice", host::PosixCall::kUnlink, 1,
+       SetupWriteOutcome::kFolderFile, NEW_LINES},
+      {"the copy cannot take the new choice: it keeps the old, and the player is told",
+       host::PosixCall::kRename, 2, SetupWriteOutcome::kCopyStays, OLD_LINES},
+      {"the copy's new file cannot be written: likewise", host::PosixCall::kWrite, 2,
+       SetupWriteOutcome::kCopyStays, OLD_LINES},
+      {"nothing fails: the copy is gone", host::PosixCall::kCount, 0, SetupWriteOutcome::kFolderFile, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(copy_.parent_path());
+    SaveText(copy_.string(), OLD_LINES);
+    host::ClearPosixFaults();
+    if (c.call != host::PosixCall::kCount) host::FailPosixCall(c.call, c.nth, EACCES);
+    ASSERT_TRUE(WriteSetupFile(&report_));
+    host::ClearPosixFaults();
+    EXPECT_EQ(report_.outcome, c.outcome);
+    EXPECT_EQ(LoadText("setup.cfg"), NEW_LINES);
+    if (c.copy == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(copy_));
+    } else {
+      EXPECT_EQ(LoadText(copy_.string()), c.copy);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy_.string() + ".new"));
+    // What the game reads is a choice it starts: the new one wherever the
+    // copy could be made to hold it.
+    ReadSetupFile();
+    ASSERT_TRUE(parsedSetup.read);
+    EXPECT_STREQ(parsedSetup.choice.deviceName, c.copy != nullptr && std::string(c.copy) == OLD_LINES ? "Old" : "New \\ HAL");
+    std::filesystem::remove(copy_);
+  }
+}
+
+// A denied folder whose copy's path is one character below the limit gets
+// its copy; at the limit there is none (as for a share or a drive's root),
+// and OK says so, naming the folder's file.
+TEST_F(PlayerCopyTest, ADeniedFolderWithoutAPlaceForItsCopy) {
+  const size_t fixed = appData_.path().string().size() + std::string("/VirtualStore").size() +
+                       folder_.string().size() + std::string("/setup.cfg").size();
+  for (const size_t copyLength : {size_t{kSetupPathRoom - 1}, size_t{kSetupPathRoom}}) {
+    SCOPED_TRACE(copyLength);
+    // Parts of at most 200 characters, each after a separator.
+    std::filesystem::path folder = folder_;
+    size_t left = copyLength - fixed;
+    for (char name = 'a'; left > 0; ++name) {
+      const size_t part = std::min<size_t>(left - 1, 200);
+      folder /= std::string(part == 0 ? 1 : part, name);
+      left -= (part == 0 ? 1 : part) + 1;
+    }
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    host::SetReadOnlyDirectory(folder.string());
+    const bool fits = copyLength < kSetupPathRoom;
+    EXPECT_EQ(WriteSetupFile(&report_), fits);
+    EXPECT_EQ(report_.outcome, fits ? SetupWriteOutcome::kPlayerCopy : SetupWriteOutcome::kNoCopyPlace);
+    EXPECT_EQ(Utf8(report_.folderFile), (folder / "setup.cfg").string());
+    if (fits) {
+      EXPECT_EQ(std::strlen(Utf8(report_.playerCopy).c_str()), copyLength);
+    }
+    std::filesystem::current_path(folder_);
+  }
 }
 #endif
 

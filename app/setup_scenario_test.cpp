@@ -145,18 +145,26 @@ TEST_F(SetupScenario, ThreeAdapters) {
        "click ok\n", kNotAll,
        "D3DDRIVER:   [2] Primary Adapter \\ Other HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [2] Primary Sound Driver\n"},
-      {"preselection: a name under another handle is not chosen",
+      // The game finds a device by its name and a mode by its size; the
+      // dialog shows what the game would start.
+      {"preselection: a name under another handle is chosen where it now stands",
        "D3DDRIVER:   [1] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [-1] DISABLED\n",
-       "click ok\nlist mode\n", kNotAll,
-       "D3DDRIVER:   [1] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
+       "click ok\n", "",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [-1] DISABLED\n"},
-      {"preselection: a mode whose index and size disagree is not chosen",
+      {"preselection: a mode is found by its size, whatever its index was",
        "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [2] 800x600x16\n"
        "SOUNDDRIVER: [-1] DISABLED\n",
-       "click ok\nselect mode 1\nclick ok\n", kNotAll,
-       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [2] 640x480x32\n"
+       "click ok\n", "",
+       "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [-1] DISABLED\n"},
+      // What an editor leaves, which the game accepts: a byte order mark,
+      // blanks after the names.
+      {"preselection: a file saved again by an editor",
+       "\xEF\xBB\xBF" "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL  \r\nMODE:        [3] 800x600x16\r\n"
+       "SOUNDDRIVER: [0] Primary Sound Driver\t\r\n",
+       "click ok\n", "", kChosenPrimary},
       {"preselection: a sound device that is gone leaves the box ticked and none chosen",
        "D3DDRIVER:   [2] Primary Adapter \\ Primary HAL\nMODE:        [3] 800x600x16\n"
        "SOUNDDRIVER: [0] Gamma\n",

@@ -5,6 +5,7 @@
 
 #include "base/setup_location.h"
 #include "enum/d3dx.h"
+#include "enum/d3dx_setup.h"
 #include "enum/setup_offer.h"
 #include "platform/platform.h"
 
@@ -25,20 +26,11 @@ struct SoundDeviceRecord {
   char description[kTextSize];
 };
 
-// What ReadSetupFile found in an existing setup.cfg. A line counts only when
-// every field of it was read; the names are the texts after the brackets.
+// What ReadSetupFile found in the setup.cfg the game reads, parsed as the
+// game parses it: a file the game would refuse reads as nothing.
 struct SetupFileContents {
-  bool driverRead;
-  int driverHandle;
-  char driverName[kTextSize];
-  bool modeRead;
-  int modeIndex;
-  DWORD modeWidth;
-  DWORD modeHeight;
-  DWORD modeBitsPerPixel;
-  bool soundRead;
-  int soundPosition;  // -1: the disabled form
-  char soundName[kTextSize];
+  bool read;
+  SetupChoice choice;
 };
 
 extern DWORD deviceCount;
@@ -91,12 +83,14 @@ BOOL CALLBACK SoundDeviceCallback(LPGUID guid, LPCSTR description, LPCSTR module
 // How WriteSetupFile ended, and where.
 enum class SetupWriteOutcome {
   kFolderFile,      // the game's folder's file was written
-  kCopyStays,       // as kFolderFile, but something that is not a plain file of ours
-                    // stays at the copy's place, which the game reads first
+  kCopyStays,       // as kFolderFile, but the copy's place, which the game reads first,
+                    // holds something else than this choice that could not be removed
   kPlayerCopy,      // the folder denied this player; the player's own copy was written
   kFailed,          // the folder's file could not be written; nothing else was tried
   kNeitherPlace,    // the folder denied this player, and the own copy failed as well
   kCopyPlaceTaken,  // the folder denied this player; a link, folder or FIFO holds the copy's place
+  kNoCopyPlace,     // the folder denied this player, who has no copy of it (a share, a
+                    // drive's root, a path too long)
 };
 struct SetupWriteReport {
   SetupWriteOutcome outcome;
@@ -115,18 +109,20 @@ struct SetupWriteReport {
 // same rules write the player's own copy instead, its folders made as
 // needed; a link, FIFO or folder at the copy's place is never written
 // through. Once the folder's file is written, a plain file at the copy's
-// place is removed, so that an older choice never hides this one; anything
-// else there is left alone and reported (kCopyStays).
+// place is removed, so that an older choice never hides this one: first the
+// new choice is written into it, so that at every instant (a kill, a failed
+// delete) the copy holds the old choice or this one, never less; anything
+// else there is left alone and reported (kCopyStays), as is a copy that
+// could neither take the new choice nor be removed.
 //
 // True when the choice was written to one of the two places. False when
 // not (a full disk among the causes); every file is then as it was. The
 // report, when not null, says which and names both places.
 bool WriteSetupFile(SetupWriteReport* report = nullptr);
-// Parses into parsedSetup the setup.cfg that the game would read: the
-// player's own copy when anything has its name, else the working folder's.
-// A missing or damaged file leaves the lines it could not read marked
-// unread. Only a file on a disk is read, and only its first 64 KiB: a FIFO or
-// device reads as missing, without waiting.
+// Parses into parsedSetup the setup.cfg that the game would read, with the
+// game's own reader (D3DXReadSetupChoice): the same places in the same
+// order, the same parser. A missing, damaged or refused file (a FIFO or a
+// device among them, never waited for) leaves parsedSetup.read false.
 void ReadSetupFile();
 
 #endif  // APP_SETUP_STATE_H_

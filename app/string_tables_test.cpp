@@ -39,7 +39,7 @@ TEST(StringTables, EveryLanguageHasEveryTextAndTheFontOfItsScript) {
   const UINT texts[] = {IDS_CAPTION,       IDS_DRIVER_GROUP,     IDS_MODE_GROUP,       IDS_SOUND_GROUP,
                         IDS_OK,            IDS_CANCEL,           IDS_ENABLE_SOUNDS,    IDS_INFO_CAPTION,
                         IDS_NOT_ALL_SELECTED, IDS_WRITE_FAILED,  IDS_NEITHER_PLACE,    IDS_COPY_PLACE_TAKEN,
-                        IDS_COPY_STAYS};
+                        IDS_COPY_STAYS,    IDS_NO_COPY_PLACE};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     const DialogLanguage* language = FindDialogLanguage(c.tag);
@@ -50,7 +50,7 @@ TEST(StringTables, EveryLanguageHasEveryTextAndTheFontOfItsScript) {
       EXPECT_FALSE(shown.empty()) << "text " << text;
       EXPECT_EQ(shown.find(L'?'), std::wstring::npos) << "text " << text;
     }
-    for (UINT text : {IDS_NEITHER_PLACE, IDS_COPY_PLACE_TAKEN, IDS_COPY_STAYS}) {
+    for (UINT text : {IDS_NEITHER_PLACE, IDS_COPY_PLACE_TAKEN, IDS_COPY_STAYS, IDS_NO_COPY_PLACE}) {
       const std::wstring shown = Text(language->firstText + text);
       EXPECT_TRUE(!shown.empty() && (shown.back() == L':' || shown.back() == L'\xFF1A')) << "text " << text;
     }

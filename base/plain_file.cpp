@@ -2,13 +2,34 @@
 
 namespace {
 
-HANDLE OpenForReading(const char* path) {
-  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+// Every sharing is granted: an editor or a backup program may hold the file
+// open for writing, and the setup program may replace it (a move over it)
+// while it is read.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A replace holds the name for an instant; a reader that meets it tries
+// again this often, this long apart, before it reports the violation.
+constexpr int kSharingRetries = 20;
+constexpr DWORD kSharingRetryMilliseconds = 5;
+
+HANDLE OpenOnce(const char* path) {
+  return CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
-HANDLE OpenForReading(const WCHAR* path) {
-  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenOnce(const WCHAR* path) {
+  return CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+template <typename Char>
+HANDLE OpenForReading(const Char* path) {
+  HANDLE file = OpenOnce(path);
+  for (int retry = 0; file == INVALID_HANDLE_VALUE && retry < kSharingRetries; ++retry) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
+    Sleep(kSharingRetryMilliseconds);
+    file = OpenOnce(path);
+  }
+  return file;
 }
 
 DWORD AttributesOf(const char* path) { return GetFileAttributesA(path); }

@@ -15,8 +15,10 @@ enum class PlainFileRead {
   kReadFailed,  // the read failed; the platform's last error says why
 };
 
-// Opens `path` for reading only (others may read it meanwhile) and reads at
-// most `capacity` bytes of it into `buffer`. *size is 0 unless kRead. The
+// Opens `path` for reading only (others may read, write, rename or delete it
+// meanwhile; a sharing violation, as a replace of the file can cause, is
+// tried again for about a tenth of a second before it is reported) and reads
+// at most `capacity` bytes of it into `buffer`. *size is 0 unless kRead. The
 // file is closed before this returns.
 PlainFileRead ReadPlainFile(const char* path, void* buffer, DWORD capacity, DWORD* size);
 // The same for a path in wide characters.

@@ -253,9 +253,11 @@ D3DX_API int D3DX_CALL D3DXParseSetupText(const char* text, size_t size, SetupCh
                                           SetupParseError* error);
 
 /* Reads and parses the file at `path` (D3DX_SETUP_FILE_NAME for the working
- * folder). The file is opened for reading only, and only a plain file on a
- * disk of at most D3DX_SETUP_FILE_MAX_SIZE bytes is read; opening never
- * waits on a FIFO. S_OK with *choice filled; E_INVALIDARG for a null
+ * folder). The file is opened for reading only, sharing it with any other
+ * opener (an editor or setup.exe may write, replace or delete it meanwhile;
+ * a sharing violation is tried again for about a tenth of a second), and
+ * only a plain file on a disk of at most D3DX_SETUP_FILE_MAX_SIZE bytes is
+ * read; opening never waits on a FIFO. S_OK with *choice filled; E_INVALIDARG for a null
  * argument; the platform's error for a file that cannot be opened or read
  * (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing one, *error not
  * set); E_FAIL with *error filled for a file that is not a setup.cfg (line
@@ -267,7 +269,7 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupFile(const char* path, SetupChoice* choi
 /* Where D3DXReadSetupChoice found the player's choice. */
 typedef enum SetupFilePlace {
   D3DX_SETUP_PLACE_NONE = 0,      /* no setup.cfg in any place */
-  D3DX_SETUP_PLACE_PLAYER = 1,    /* the player's own copy */
+  D3DX_SETUP_PLACE_PLAYER = 1,    /* the player's own copy (of either folder) */
   D3DX_SETUP_PLACE_FOLDER = 2,    /* the working folder's file */
   D3DX_SETUP_PLACE_EXECUTABLE = 3 /* the file beside the game's executable */
 } SetupFilePlace;
@@ -283,21 +285,29 @@ typedef struct SetupFileSource {
 } SetupFileSource;
 
 /* Finds and reads the player's choice, so that the game need not know where
- * it lies. The places, in this order, the first that holds anything under
- * the name being read:
- *  1. the player's own copy, which setup.exe writes when the game's folder
- *     is closed to the player (an installed game on a standard account):
- *     %LOCALAPPDATA%\VirtualStore\ and the working folder's path without
- *     its drive, where Windows' file virtualization puts such a file;
+ * it lies. The places, in this order, the first at which anything at all
+ * has the name being read (a folder, a FIFO, a device or a link is read, and
+ * refused, never passed over):
+ *  1. the player's own copy of the working folder, which setup.exe writes
+ *     when that folder is closed to the player (an installed game on a
+ *     standard account): %LOCALAPPDATA%\VirtualStore\ and the folder's path
+ *     without its drive, where Windows' file virtualization puts such a
+ *     file (on another volume than Windows':
+ *     %LOCALAPPDATA%\D3DX\Volumes\LETTER\ and the path; a share or a
+ *     drive's root has none);
  *  2. setup.cfg in the working folder;
- *  3. setup.cfg beside the game's executable, for a game started from
- *     another folder (a shortcut without "Start in", a launcher).
- * That file is read as D3DXReadSetupFile reads one, with the same results;
- * a damaged file in an earlier place is reported, never passed over for a
- * later one. HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when no place holds a
- * setup.cfg. *source, when `source` is not null, says which file it was
- * (D3DX_SETUP_PLACE_NONE and empty paths for none); E_INVALIDARG, touching
- * nothing, when `choice` or `error` is null. */
+ *  3. and 4. the same two for the folder of the game's executable, when it
+ *     is another folder, for a game started from elsewhere (a shortcut
+ *     without "Start in", a launcher).
+ * A copy is named from the folder's final path, so every spelling of one
+ * folder (a short name, another case, a SUBST drive, a link) finds the same
+ * copy. That file is read as D3DXReadSetupFile reads one, with the same
+ * results; a damaged file in an earlier place is reported, never passed
+ * over for a later one. HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when no
+ * place holds a setup.cfg. *source, when `source` is not null, says which
+ * file it was (D3DX_SETUP_PLACE_PLAYER for either copy; D3DX_SETUP_PLACE_NONE
+ * and empty paths for none); E_INVALIDARG, touching nothing, when `choice` or
+ * `error` is null. */
 D3DX_API HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseError* error,
                                                SetupFileSource* source);
 
@@ -314,8 +324,8 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseEr
  * found, whatever else did not match (a failed sound enumeration counts as
  * the device gone); E_INVALIDARG for a null argument; the layer's failure
  * when it reports no device at all (RESULT_BUSY from inside a call of the
- * layer). On failure *resolution is left
- * untouched. */
+ * layer). Each name of *choice is read only within its array, terminated or
+ * not. On failure *resolution is left untouched. */
 D3DX_API HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice,
                                                   SetupResolution* resolution);
 

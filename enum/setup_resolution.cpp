@@ -8,34 +8,11 @@
 #include "base/team_modes.h"
 #include "enum/d3dx_setup.h"
 #include "enum/export_guard.h"
+#include "enum/setup_names.h"
 
 namespace {
 
 constexpr size_t kMaxNameLength = D3DX_SETUP_TEXT_SIZE - 1;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// True when `reported`, written into setup.cfg now, would read back as
-// `chosen`: the setup program keeps the first 255 bytes of a name and
-// writes each CR and LF in it as a space, so that the file keeps three
-// lines. Spaces and tabs at the end of either are not compared: an editor
-// may have added or dropped them, and a name that really ends in one still
-// matches itself.
-bool NamesMatch(const char* reported, const char* chosen) {
-  size_t reportedLength = 0;
-  while (reportedLength < kMaxNameLength && reported[reportedLength] != '\0') ++reportedLength;
-  const auto written = [reported](size_t i) {
-    return reported[i] == '\r' || reported[i] == '\n' ? ' ' : reported[i];
-  };
-  while (reportedLength > 0 && IsBlank(written(reportedLength - 1))) --reportedLength;
-  size_t chosenLength = std::strlen(chosen);
-  while (chosenLength > 0 && IsBlank(chosen[chosenLength - 1])) --chosenLength;
-  if (reportedLength != chosenLength) return false;
-  for (size_t i = 0; i < reportedLength; ++i) {
-    if (chosen[i] != written(i)) return false;
-  }
-  return true;
-}
 
 // Among the devices of the chosen name, the one with the chosen handle, else
 // the first; with none of that name, the default device.
@@ -46,7 +23,7 @@ HRESULT ResolveDevice(const SetupChoice& choice, SetupResolution* found) {
     DeviceDescription device;
     const HRESULT result = D3DXGetDeviceDescription(handle, &device);
     if (FAILED(result)) return result;
-    if (!NamesMatch(device.name, choice.deviceName)) continue;
+    if (!SetupNamesMatch(device.name, choice.deviceName)) continue;
     const bool sameHandle =
         choice.deviceHandle >= 0 && device.handle == static_cast<DWORD>(choice.deviceHandle);
     if (!named || sameHandle) {
@@ -99,14 +76,14 @@ void CheckModeAllowed(const SetupChoice& choice, SetupResolution* found) {
 }
 
 struct SoundSearch {
-  const char* chosenName;
+  const char (&chosenName)[D3DX_SETUP_TEXT_SIZE];
   SetupResolution* found;
   bool matched;
 };
 
 BOOL CALLBACK MatchSoundDevice(LPGUID guid, LPCSTR description, LPCSTR, LPVOID context) {
   SoundSearch* search = static_cast<SoundSearch*>(context);
-  if (description == nullptr || !NamesMatch(description, search->chosenName)) return TRUE;
+  if (description == nullptr || !SetupNamesMatch(description, search->chosenName)) return TRUE;
   SetupResolution* found = search->found;
   found->soundHasGuid = guid != nullptr ? 1 : 0;
   if (guid != nullptr) found->soundGuid = *guid;

@@ -268,7 +268,9 @@ static_assert(D3DX_SETUP_PATH_SIZE == kSetupPathRoom, "one room for a path on bo
 
 SetupFilePlace PublicPlace(SetupPlace place) {
   switch (place) {
+    // Either folder's copy is the player's own; the path tells which.
     case SetupPlace::kPlayerCopy:
+    case SetupPlace::kExecutableCopy:
       return D3DX_SETUP_PLACE_PLAYER;
     case SetupPlace::kFolderFile:
       return D3DX_SETUP_PLACE_FOLDER;
@@ -282,8 +284,7 @@ HRESULT ReadSetupChoice(SetupChoice* choice, SetupParseError* error, SetupFileSo
   if (choice == nullptr || error == nullptr) return E_INVALIDARG;
   std::unique_ptr<SetupPlaces> places(new (std::nothrow) SetupPlaces);
   if (places == nullptr) return E_OUTOFMEMORY;
-  ListWorkingFolderPlaces(true, places.get());
-  const int present = FirstPresentPlace(*places);
+  const int present = LocateSetupChoice(places.get());
   if (source != nullptr) {
     source->place = D3DX_SETUP_PLACE_NONE;
     source->path[0] = L'\0';

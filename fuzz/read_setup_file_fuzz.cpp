@@ -1,7 +1,7 @@
 // ReadSetupFile on any content of setup.cfg: no crash, overrun, undefined
 // behaviour, leak or hang; every name it keeps ends inside its field; and a
-// complete choice it reads, written back with WriteSetupFile, reads back the
-// same.
+// choice it reads (the game's parser's), written back with WriteSetupFile,
+// reads back the same.
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,38 +21,24 @@ void Check(bool condition, const char* what) {
   }
 }
 
-bool Terminated(const char (&text)[kTextSize]) { return std::memchr(text, '\0', sizeof(text)) != nullptr; }
-
-bool EndsInCarriageReturn(const char* text) {
-  const size_t length = std::strlen(text);
-  return length > 0 && text[length - 1] == '\r';
-}
-
-// A name as the setup file holds it once written: line breaks inside it
-// become spaces, so that the file keeps its three lines.
-std::string AsWritten(const char* name) {
-  std::string text(name);
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
-}
+bool Terminated(const char (&text)[D3DX_SETUP_TEXT_SIZE]) { return std::memchr(text, '\0', sizeof(text)) != nullptr; }
 
 // Writes the choice parsedSetup holds, as the dialog would on OK.
 bool WriteParsedChoice() {
-  const SetupFileContents& saved = parsedSetup;
-  if (saved.driverHandle < 0 || saved.driverHandle >= kMaxDescribedDevices || saved.modeIndex >= kMaxTeamFetchedModes) {
+  const SetupChoice& saved = parsedSetup.choice;
+  if (saved.deviceHandle < 0 || saved.deviceHandle >= kMaxDescribedDevices || saved.modeIndex < 0 ||
+      saved.modeIndex >= kMaxTeamFetchedModes) {
     return false;
   }
-  std::memcpy(deviceDescriptions[saved.driverHandle].name, saved.driverName, kTextSize);
-  modeRecords[saved.modeIndex] = VideoMode{saved.modeWidth, saved.modeHeight, saved.modeBitsPerPixel, 0};
-  selectedDriver = saved.driverHandle;
+  std::memcpy(deviceDescriptions[saved.deviceHandle].name, saved.deviceName, kTextSize);
+  modeRecords[saved.modeIndex] = VideoMode{saved.width, saved.height, saved.bitsPerPixel, 0};
+  selectedDriver = saved.deviceHandle;
   selectedMode = saved.modeIndex;
   static SoundDeviceRecord record;
   std::memcpy(record.description, saved.soundName, kTextSize);
   selectedSoundRecord = &record;
   selectedSoundPosition = saved.soundPosition;
-  soundEnabled = saved.soundPosition != -1;
+  soundEnabled = saved.soundEnabled;
   return WriteSetupFile();
 }
 
@@ -72,24 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "cannot write setup.cfg");
 
   ReadSetupFile();
-  Check(Terminated(parsedSetup.driverName) && Terminated(parsedSetup.soundName), "a name runs past its field");
-  if (!parsedSetup.driverRead || !parsedSetup.modeRead || !parsedSetup.soundRead) return 0;
-  // A name that ends in a carriage return loses it, by design, when read
-  // from a line with Windows line endings.
-  if (EndsInCarriageReturn(parsedSetup.driverName) || EndsInCarriageReturn(parsedSetup.soundName)) return 0;
+  Check(Terminated(parsedSetup.choice.deviceName) && Terminated(parsedSetup.choice.soundName),
+        "a name runs past its field");
+  if (!parsedSetup.read) return 0;
 
-  const SetupFileContents first = parsedSetup;
+  // What the game accepts, written back, reads back as the same choice.
+  const SetupChoice first = parsedSetup.choice;
   if (!WriteParsedChoice()) return 0;
   ReadSetupFile();
-  const SetupFileContents& second = parsedSetup;
-  Check(second.driverRead && second.modeRead && second.soundRead, "a written file does not read back");
-  Check(second.driverHandle == first.driverHandle && second.driverName == AsWritten(first.driverName),
+  Check(parsedSetup.read, "a written file does not read back");
+  const SetupChoice& second = parsedSetup.choice;
+  Check(second.deviceHandle == first.deviceHandle && std::strcmp(second.deviceName, first.deviceName) == 0,
         "the driver line does not read back");
-  Check(second.modeIndex == first.modeIndex && second.modeWidth == first.modeWidth &&
-            second.modeHeight == first.modeHeight && second.modeBitsPerPixel == first.modeBitsPerPixel,
+  Check(second.modeIndex == first.modeIndex && second.width == first.width && second.height == first.height &&
+            second.bitsPerPixel == first.bitsPerPixel,
         "the mode line does not read back");
-  Check(second.soundPosition == first.soundPosition &&
-            (first.soundPosition == -1 || second.soundName == AsWritten(first.soundName)),
+  Check(second.soundEnabled == first.soundEnabled && second.soundPosition == first.soundPosition &&
+            std::strcmp(second.soundName, first.soundName) == 0,
         "the sound line does not read back");
   return 0;
 }

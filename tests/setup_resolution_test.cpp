@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "enum/d3dx_setup.h"
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include "platform/sim/sim_control.h"
 #include "tests/layer_fixture.h"
 
@@ -240,5 +244,30 @@ TEST_F(SetupResolutionTest, AMachineWithoutDevicesIsTheLayersFailure) {
   EXPECT_EQ(result, D3DXGetDeviceDescription(D3DX_DEFAULT, &untouched)) << "not the layer's result";
   EXPECT_EQ(resolution.modeIndex, 77u) << "a failed resolution changed the record";
 }
+
+#ifndef _WIN32
+// A record whose names fill their arrays with no terminator, as strncpy
+// leaves them, that ends where a page no one may read begins: answered,
+// with nothing read past the record.
+TEST_F(SetupResolutionTest, NamesFillingTheirArraysAreNotReadPast) {
+  UseMachine("setup_equal_names");
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  SetupChoice* choice = reinterpret_cast<SetupChoice*>(static_cast<char*>(pages) + page - sizeof(SetupChoice));
+  *choice = Choice(0, kTwin, 640, 480, 16, "x");
+  for (const bool soundEnabled : {true, false}) {
+    std::memset(choice->deviceName, 'A', sizeof(choice->deviceName));
+    std::memset(choice->soundName, 'A', sizeof(choice->soundName));
+    choice->soundEnabled = soundEnabled;
+    SetupResolution resolution{};
+    EXPECT_EQ(D3DXResolveSetupChoice(choice, &resolution), S_OK);
+    EXPECT_EQ(resolution.deviceMatch, D3DX_DEVICE_MATCH_DEFAULT);
+    EXPECT_EQ(resolution.soundMatch, soundEnabled ? D3DX_SOUND_MATCH_GONE : D3DX_SOUND_MATCH_DISABLED);
+  }
+  ::munmap(pages, 2 * page);
+}
+#endif
 
 }  // namespace

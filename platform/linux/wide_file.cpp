@@ -122,6 +122,13 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   return static_cast<DWORD>(wide.size());
 }
 
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size) {
+  std::string path;
+  if (!Narrow(shortPath, &path)) return 0;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+  return CopyOut(path, size, longPath);
+}
+
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
                                LPSTR narrow, int narrowSize, LPCSTR, BOOL* usedDefaultChar) {
   if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;

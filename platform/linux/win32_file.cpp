@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>  // renameat2
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 
 #include "host_settings.h"
 #include "posix_faults.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -659,4 +661,39 @@ DWORD WINAPI GetFileType(HANDLE file) {
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_UNKNOWN;
+}
+
+DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
+  if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  HandleObject* object = Lookup(file, HandleKind::kFile);
+  if (object == nullptr) return 0;
+  // The kernel's own name of the open descriptor: links resolved, and the
+  // same whichever path opened it.
+  std::string name(4096, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(object->fd);
+  const ssize_t length = ::readlink(link.c_str(), &name[0], name.size());
+  if (length <= 0 || static_cast<size_t>(length) >= name.size()) {
+    t_lastError = length < 0 ? Win32ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE;
+    return 0;
+  }
+  name.resize(static_cast<size_t>(length));
+  std::wstring wide;
+  if (!host::AppendWideFromUtf8(name.data(), name.size(), &wide)) {
+    t_lastError = ERROR_NO_UNICODE_TRANSLATION;
+    return 0;
+  }
+  if (path == nullptr || wide.size() + 1 > size) return static_cast<DWORD>(wide.size() + 1);
+  std::char_traits<WCHAR>::copy(path, wide.c_str(), wide.size() + 1);
+  t_lastError = ERROR_SUCCESS;
+  return static_cast<DWORD>(wide.size());
+}
+
+void WINAPI Sleep(DWORD milliseconds) {
+  struct timespec wait = {static_cast<time_t>(milliseconds / 1000),
+                          static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
 }

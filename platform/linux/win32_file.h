@@ -47,6 +47,10 @@
 // a link here whether or not it is given (the name must not exist at all);
 // the substitute honours it for no other disposition.
 #define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
+// Lets CreateFile open a folder, as Windows needs it to; here any name opens
+// with OPEN_EXISTING, a folder among them.
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+#define FILE_READ_ATTRIBUTES 0x0080u
 
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
@@ -123,6 +127,19 @@ DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 // without the terminator; `size` with the path cut there and
 // ERROR_INSUFFICIENT_BUFFER when it does not fit; 0 on failure.
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+// The path of what a handle is open on, every link on the way resolved (the
+// host's own name of the file or folder). Only FILE_NAME_NORMALIZED with
+// VOLUME_NAME_DOS (0) is provided. Its length without the terminator, or,
+// when `size` characters do not hold it, the size it needs with the
+// terminator; 0 with the last error set on failure.
+#define FILE_NAME_NORMALIZED 0x0u
+#define VOLUME_NAME_DOS 0x0u
+DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+// A path's long form. The host has no short names, so it is the path
+// itself, once something has that name; the sizes as above.
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size);
+// Suspends the calling thread for about `milliseconds`.
+void WINAPI Sleep(DWORD milliseconds);
 
 // Conversions between UTF-8 and wide characters; only CP_UTF8 is provided
 // and `flags` must be 0. As on Windows: a length of -1 includes the

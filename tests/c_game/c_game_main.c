@@ -3,6 +3,10 @@
  *   c-game.exe --list           the devices and their mode lists, as JSON
  *   c-game.exe --reentry        a window hook that calls into the layer while
  *                               it builds, as JSON (c_game_reentry.c)
+ *   c-game.exe --unterminated   D3DXResolveSetupChoice on a record whose names
+ *                               fill their arrays without a terminator, the
+ *                               record's end at a page no one may read; one
+ *                               JSON line with the answer
  *   c-game.exe --start FRAMES   the game's start: setup.cfg of the working
  *                               folder, resolved, the chosen device started
  *                               in the chosen mode for FRAMES frames; one
@@ -135,6 +139,39 @@ static int start_game(int frames) {
   return 0;
 }
 
+/* A game that fills the record itself with strncpy, whose names may end up
+ * without a terminator: the layer must stop at each array's end. */
+static int resolve_unterminated(void) {
+  SYSTEM_INFO system;
+  char* pages;
+  SetupChoice* choice;
+  SetupResolution resolution;
+  DWORD old;
+  HRESULT result;
+  GetSystemInfo(&system);
+  pages = (char*)VirtualAlloc(NULL, 2 * system.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (pages == NULL ||
+      !VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old)) {
+    fprintf(stderr, "no guarded pages\n");
+    return 1;
+  }
+  choice = (SetupChoice*)(pages + system.dwPageSize - sizeof(SetupChoice));
+  memset(choice, 0, sizeof(*choice));
+  memset(choice->deviceName, 'D', sizeof(choice->deviceName));
+  memset(choice->soundName, 'S', sizeof(choice->soundName));
+  choice->width = 640;
+  choice->height = 480;
+  choice->bitsPerPixel = 16;
+  choice->soundEnabled = 1;
+  memset(&resolution, 0, sizeof(resolution));
+  result = D3DXResolveSetupChoice(choice, &resolution);
+  printf("{\"result\": %lu, \"device\": \"%s\", \"sound\": \"%s\"}\n", (unsigned long)result,
+         device_match_name(resolution.deviceMatch),
+         D3DXSoundMismatchText(&resolution) != NULL ? D3DXSoundMismatchText(&resolution) : "");
+  VirtualFree(pages, 0, MEM_RELEASE);
+  return SUCCEEDED(result) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   int status;
   if (argc == 2 && strcmp(argv[1], "--list") == 0) {
@@ -146,10 +183,12 @@ int main(int argc, char** argv) {
     status = c_game_list_devices(stdout) == 0 ? 0 : 1;
   } else if (argc == 2 && strcmp(argv[1], "--reentry") == 0) {
     return c_game_reentry(stdout);
+  } else if (argc == 2 && strcmp(argv[1], "--unterminated") == 0) {
+    status = resolve_unterminated();
   } else if (argc == 3 && strcmp(argv[1], "--start") == 0 && atoi(argv[2]) > 0) {
     status = start_game(atoi(argv[2]));
   } else {
-    fprintf(stderr, "usage: c-game.exe --list | --reentry | --start FRAMES\n");
+    fprintf(stderr, "usage: c-game.exe --list | --reentry | --unterminated | --start FRAMES\n");
     return 2;
   }
   D3DXUninitialize();

@@ -24,6 +24,8 @@
 #    gives the desktop its mode back; the layer's version is the build's;
 #  - without a setup.cfg starts the best choice and says so; with a
 #    mode the device does not offer exits 4 and leaves the display alone;
+#    a record whose names fill their arrays unterminated, before a page no
+#    one may read, is answered without a crash;
 #  - shares d3dx.dat with setup.exe byte for byte, whichever starts first,
 #    without measuring again.
 #
@@ -276,6 +278,10 @@ refusals() {
     run_in_case "$program" --start 5 >"$work/$program-mode.json"
     status=$?
     [ "$status" = 4 ] || fail "$program with a mode not offered: exit $status"
+    run_in_case "$program" --unterminated >"$work/$program-unterminated.json" ||
+      fail "$program: a record with unterminated names before a no-access page: exit $?, $(grep -v 'X connection' "$case_dir/stderr")"
+    expect_json "$program: a record with unterminated names was misread" "$work/$program-unterminated.json" \
+      '.result == 0 and .device == "default" and .sound == "sound device gone"' 
     expect_json "$program touched the display for a mode not offered" "$work/$program-mode.json" \
       '.mode.offered == false and .displayModeSet == false and .framesPresented == 0 and
        (.notes | index("mode not offered by this device"))'

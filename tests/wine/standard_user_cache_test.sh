@@ -19,7 +19,17 @@
 #    say they read that copy; the folder is unchanged;
 #  - again with a read-only setup.cfg of another device in the folder: the
 #    player's choice wins, and devinfo --explain says the game reads the
-#    player's copy.
+#    player's copy;
+#  - the game started from another working folder (a launcher, a shortcut
+#    without "Start in") starts the player's choice, from the copy of its
+#    own folder;
+#  - setup.exe started through the folder's short name saves the copy that
+#    the game, started through the long name, reads;
+#  - a setup.cfg that another program holds open with full sharing is read;
+#  - a FIFO at the player's place is reported, not passed over for the
+#    folder's file;
+#  - with the folder made the player's, an old copy that OK cannot remove
+#    (another program holds it) is reported, and the game starts from it.
 #
 #   tests/wine/standard_user_cache_test.sh BUILD_DIR [OTHER_BUILD_DIR [GAME_DIR]]
 #
@@ -37,9 +47,10 @@ source "$repository/tests/wine/checks.sh"
 
 devinfo=$build/tools/devinfo/devinfo.exe
 driver=$build/tests/wine/setup_driver.exe
+holder=$build/tests/wine/file_holder.exe
 game=$game_dir/game-demo.exe
 c_game=$build/tests/c_game/c-game.exe
-for program in "$devinfo" "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll"; do
+for program in "$devinfo" "$build/app/setup.exe" "$driver" "$holder" "$game" "$c_game" "$build/dll/d3dx.dll"; do
   [ -f "$program" ] || { echo "FAIL: $program is not built" >&2; exit 1; }
 done
 arch=$(wine_program_arch "$devinfo") || { echo "FAIL: $devinfo is not a Windows program" >&2; exit 1; }
@@ -172,6 +183,7 @@ store="$work/prefix/drive_c/users/$user/AppData/Local/VirtualStore/Program Files
 copy=$store/setup.cfg
 mkdir -p "$installed"
 cp "$build/app/setup.exe" "$driver" "$game" "$c_game" "$build/dll/d3dx.dll" "$devinfo" "$installed/"
+cp "$holder" "$installed/"
 chown -R root:root "$installed" && chmod 755 "$installed"
 folder_listing() { (cd "$installed" && ls -la --time-style=full-iso . && md5sum -- *); }
 # in_game NAME PROGRAM ARGS: run by the user from the game's folder;
@@ -227,6 +239,97 @@ tr -d '\r' <"$work/explain.out" >"$work/explain.txt"
 grep -q "^setup.cfg, the player's own copy %LOCALAPPDATA%.VirtualStore.Program Files (x86).ゲーム.setup.cfg (read before the working folder's):$" "$work/explain.txt" &&
   pass "$arch devinfo --explain in the game's folder says the game reads the player's copy" ||
   fail "$arch devinfo --explain names no player's copy: $(grep -i 'setup.cfg' "$work/explain.txt" | head -3)"
+
+# The game's folder as Windows names it.
+game_folder='C:\Program Files (x86)\ゲーム'
+# held SHARING NAME PROGRAM ARGS: in_game, with another program of the
+# player's holding the copy open (file_holder.exe) while PROGRAM runs.
+held() {
+  local sharing=$1 name=$2
+  shift 2
+  in_game "$name" file_holder.exe hold "$windows_copy" "$sharing" "$@"
+}
+windows_copy="C:\\users\\$user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\ゲーム\\setup.cfg"
+# started_from NAME LABEL: game-demo.exe's start in $work/NAME.out read the
+# player's copy and started its choice.
+started_from_copy() {
+  local name=$1 label=$2 chosen
+  chosen=$(tr -d '\r' <"$copy" | sed -n 's/^D3DDRIVER:   \[[0-9]*\] //p')
+  [ "$status" -eq 0 ] && tr -d '\r' <"$work/$name.out" |
+    jq -e --arg n "$chosen" '.device.name == $n and .framesPresented == 2 and
+      (.setupFile | test("VirtualStore.Program Files \\(x86\\).ゲーム.setup.cfg$"))' >/dev/null 2>&1 &&
+    pass "$arch $label" ||
+    fail "$arch $label: exit $status: $(tr -d '\r' <"$work/$name.out" | head -c 400) $(head -c 300 "$work/$name.err")"
+}
+
+# Started by a launcher from the player's home: the working folder holds
+# nothing; the game's folder has the installer's file and the player's
+# copy, which wins.
+(cd "$work/home" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" \
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE64" "$game_folder\\game-demo.exe" --json --frames 2) \
+  >"$work/launcher.out" 2>"$work/launcher.err"
+status=$?
+settle
+started_from_copy launcher "the game started from another working folder started the player's choice from the copy"
+
+# setup.exe started through the folder's short name, the game through the
+# long one: one copy.
+short=$(cd "$installed" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" WINEDEBUG=-all \
+  "$WINE64" file_holder.exe short "$game_folder" 2>/dev/null | tr -d '\r')
+settle
+if [[ "$short" != *'~'* ]]; then
+  fail "$arch: no short name for the game's folder: '$short'"
+else
+  rm -f "$copy"
+  (cd "$installed" && runuser -u "$user" -- env HOME="$work/home" WINEPREFIX="$work/prefix" \
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$WINE64" "$game_folder\\file_holder.exe" in "$short" "$short\\setup_driver.exe" setup.exe start \
+    "select driver 0" "select mode 0" "click ok") \
+    >"$work/short-setup.out" 2>"$work/short-setup.err"
+  settle
+  others=$(find "$work/prefix/drive_c/users/$user/AppData/Local/VirtualStore" -name setup.cfg ! -path "$copy" | head -3)
+  [ "$(tr -d '\r' <"$work/short-setup.out" | tail -n1)" = "exited 0" ] && [ -f "$copy" ] && [ -z "$others" ] &&
+    pass "$arch setup.exe started through the short name $short saved the folder's one copy" ||
+    fail "$arch setup.exe through $short: $(tr -d '\r' <"$work/short-setup.out" | head -c 300) $(grep -v "X connection" "$work/short-setup.err" | head -c 300), copy $([ -f "$copy" ] && echo present || echo missing), others: $others"
+  in_game short-game game-demo.exe --json --frames 2
+  started_from_copy short-game "the game started through the long name read the copy setup.exe saved through the short one"
+fi
+
+# Another program holds the copy open, sharing everything: it is read.
+held all held-game game-demo.exe --json --frames 2
+started_from_copy held-game "a setup.cfg held open by another program with full sharing is read"
+
+# A FIFO at the player's place: reported, not passed over for the
+# installer's file in the folder.
+cp "$copy" "$work/copy.saved"
+rm -f "$copy"
+runuser -u "$user" -- mkfifo "$copy"
+in_game fifo-game game-demo.exe --json --frames 2
+[ "$status" -ne 0 ] && tr -d '\r' <"$work/fifo-game.out" |
+  jq -e '.error | test("not a plain file")' >/dev/null 2>&1 && ! grep -q 'Some Other Adapter' "$work/fifo-game.out" &&
+  pass "$arch a FIFO at the player's place is reported, not passed over" ||
+  fail "$arch FIFO at the player's place: exit $status: $(tr -d '\r' <"$work/fifo-game.out" | head -c 400)"
+in_game fifo-c-game c-game.exe --start 2
+[ "$status" -eq 3 ] && grep -q 'not a plain file' "$work/fifo-c-game.err" &&
+  pass "$arch the C game reports the FIFO at the player's place" ||
+  fail "$arch the C game with a FIFO at the player's place: exit $status: $(head -c 300 "$work/fifo-c-game.err")"
+rm -f "$copy"
+runuser -u "$user" -- cp "$work/copy.saved" "$copy"
+
+# The folder made the player's: OK writes it and removes the old copy; one
+# that another program holds cannot go, is reported, and is still a choice
+# the game starts.
+chown "$user" "$installed" && rm -f "$installed/setup.cfg"
+held nodelete held-setup setup_driver.exe setup.exe start "select driver 0" "select mode 0" "click ok" await
+transcript=$(tr -d '\r' <"$work/held-setup.out")
+grep -q '^exited 0$' <<<"$transcript" && [ -f "$installed/setup.cfg" ] && [ -s "$copy" ] &&
+  tr -d '\r' <"$copy" | grep -q '^SOUNDDRIVER: ' &&
+  pass "$arch OK that could not remove the old copy saved the folder's file and left a whole copy ($(grep -c MessageBox <<<"$transcript") message)" ||
+  fail "$arch OK with the copy held: $(head -c 400 <<<"$transcript") $(head -c 300 "$work/held-setup.err"), copy $(wc -c <"$copy" 2>/dev/null) bytes"
+in_game held-setup-game game-demo.exe --json --frames 2
+started_from_copy held-setup-game "the game starts from the copy OK could not remove"
+chown root "$installed"
 
 if [ "$failures" -ne 0 ]; then
   echo "d3dx.dat for a standard user ($arch): $failures check(s) failed" >&2

@@ -61,7 +61,7 @@ std::string Usage() {
          "                      the setup dialog offers it and why not, and whether\n"
          "                      the setup.cfg the game reads still matches (the\n"
          "                      player's own copy first, then the working folder's,\n"
-         "                      then the one beside this program)\n"
+         "                      then the copy and the one beside this program)\n"
          "  --report FILE       write a report to attach to a bug report into FILE:\n"
          "                      version, platform, the explanation, d3dx.dat, setup.cfg\n" +
          HostOptionLines() +

@@ -145,12 +145,12 @@ TEST(DevinfoTest, TextReportAndHelp) {
   for (const char* option : {"--json", "--machine FILE", "--windows-dir DIR", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing in:\n" << help.out;
   }
-  // The three places the game's reader looks for setup.cfg, in its order.
+  // The places the game's reader looks for setup.cfg, in its order.
   std::string placesText = help.out;
   for (char& c : placesText) c = c == '\n' ? ' ' : c;
   placesText = std::regex_replace(placesText, std::regex(" +"), " ");
-  EXPECT_NE(placesText.find("the player's own copy first, then the working folder's, then the one "
-                            "beside this program"),
+  EXPECT_NE(placesText.find("the player's own copy first, then the working folder's, then the copy and "
+                            "the one beside this program"),
             std::string::npos)
       << help.out;
 }
@@ -476,6 +476,25 @@ TEST(DevinfoReportTest, ShowsThePlayersCopyBesideTheFolderFileAndWhichTheGameRea
   const auto setupFile = nlohmann::json::parse(json.out).at("setupFile");
   EXPECT_EQ(setupFile.at("place"), "player");
   EXPECT_EQ(setupFile.at("file"), shown);
+}
+
+// Started from another working folder, as by a launcher: the game reads the
+// player's copy of the program's own folder, and the explanation says so.
+TEST(DevinfoReportTest, FromAnotherWorkingFolderThePlayersCopyOfTheProgramsFolderIsRead) {
+  const ScratchFolder scratch("devinfo_test");
+  const std::filesystem::path appData = scratch / "appdata";
+  const std::filesystem::path programFolder = std::filesystem::canonical(DEVINFO_PROGRAM).parent_path();
+  const std::filesystem::path copy = appData / "VirtualStore" / programFolder.relative_path() / "setup.cfg";
+  std::filesystem::create_directories(copy.parent_path());
+  ASSERT_TRUE(test_support::WriteFileText(copy, kBuiltInChoice));
+  const ProgramRun run = RunDevinfo(scratch, "--explain --windows-dir " + Quoted((scratch / "windows").string()) +
+                                                 " --appdata-dir " + Quoted(appData.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string shown = "%LOCALAPPDATA%/VirtualStore" + programFolder.string() + "/setup.cfg";
+  EXPECT_NE(run.out.find("setup.cfg, the player's own copy of the program's folder " + shown +
+                         " (none in the working folder):\n  driver [4] Primary Display Driver"),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

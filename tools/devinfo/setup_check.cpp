@@ -47,6 +47,10 @@ std::string Verdict(const char* mismatch, const std::string& matched) {
 std::string SourceText(const SetupFileCheck& check) {
   switch (check.place) {
     case D3DX_SETUP_PLACE_PLAYER:
+      if (check.executableFolder) {
+        return "setup.cfg, the player's own copy of the program's folder " + Printable(check.path) +
+               " (none in the working folder)";
+      }
       return "setup.cfg, the player's own copy " + Printable(check.path) +
              " (read before the working folder's)";
     case D3DX_SETUP_PLACE_EXECUTABLE:
@@ -79,18 +83,26 @@ SetupFileCheck CheckSetupFile() {
       check.path = "%LOCALAPPDATA%" + check.path.substr(length);
     }
   }
+  // The same answer the game's reader gives, asked again for the lines of
+  // each file that is there.
   static SetupPlaces places;
-  ListWorkingFolderPlaces(false, &places);
+  const int present = LocateSetupChoice(&places);
+  check.executableFolder = present >= 0 && (places.place[present] == SetupPlace::kExecutableCopy ||
+                                            places.place[present] == SetupPlace::kBesideExecutable);
   for (int i = 0; i < places.count; ++i) {
     if (GetFileAttributesW(places.path[i]) == INVALID_FILE_ATTRIBUTES) continue;
     if (places.place[i] == SetupPlace::kPlayerCopy) {
       check.hasPlayerCopy = true;
       check.playerCopyLines = FirstLines(places.path[i]);
-    } else {
+    } else if (places.place[i] == SetupPlace::kFolderFile) {
       check.lines = FirstLines(places.path[i]);
     }
   }
-  if (check.place == D3DX_SETUP_PLACE_EXECUTABLE) check.lines = FirstLines(source.path);
+  if (check.executableFolder) {
+    (places.place[present] == SetupPlace::kExecutableCopy ? check.playerCopyLines : check.lines) =
+        FirstLines(places.path[present]);
+    check.hasPlayerCopy = check.hasPlayerCopy || places.place[present] == SetupPlace::kExecutableCopy;
+  }
   if (SUCCEEDED(check.result)) {
     check.result = D3DXResolveSetupChoice(check.choice, &check.resolution);
     check.state = SUCCEEDED(check.result) ? SetupFileCheck::State::kResolved

@@ -28,6 +28,7 @@ struct SetupFileCheck {
   SetupResolution resolution = {};
   // Which file the game reads, and its path in UTF-8 (empty for none).
   SetupFilePlace place = D3DX_SETUP_PLACE_NONE;
+  bool executableFolder = false;  // the place is the program's folder's, not the working folder's
   std::string path;
   // The first lines as text, control characters escaped, of the working
   // folder's file and of the player's own copy, for each that is there
