@@ -4,8 +4,8 @@
 # folder and must start exactly that device, mode and sound device, show
 # frames of its triangle, and leave d3dx.dat as setup.exe wrote it. Without
 # setup.cfg it starts the best choice and says so. Then the ways a start
-# fails: a damaged setup.cfg, a device that is gone, a mode the device does
-# not offer.
+# fails: a FIFO under the name, a damaged setup.cfg, a device that is gone,
+# a mode the device does not offer.
 #
 #   tests/wine/game_demo_test.sh [BUILD_DIR [GAME_DIR]] [TEST...]
 #
@@ -219,22 +219,29 @@ first_device_line() {
     "$(jq -r --argjson h "$handle" '.devices[] | select(.handle == $h) | .name' "$case_dir/devinfo.json")"
 }
 
-# Without any setup.cfg ($1: none; fifo, a FIFO by that name, which Wine
-# shows a program as no file at all) the game starts the best choice for
-# this machine, says so, and writes no file; a FIFO is never opened.
+# Without any setup.cfg the game starts the best choice for this machine,
+# says so, and writes no file.
 best_choice_without_setup_file() {
-  local kind=$1
-  use_machine "best-choice-$kind" || return
-  [ "$kind" = fifo ] && mkfifo "$work/setup.cfg"
+  use_machine best-choice-none || return
   run_game --json --frames 5
   expect_status 0
   expect_json "the game did not start the best choice" \
     '.bestChoice == true and .setupFile == null and .framesPresented == 5 and
      (.notes | index("no setup.cfg: starting the best choice for this machine (setup.exe changes it)"))'
-  case $kind in
-    fifo) [ -p "$work/setup.cfg" ] || fail "the FIFO is gone or replaced" ;;
-    *) [ ! -e "$work/setup.cfg" ] || fail "the game wrote a setup.cfg" ;;
-  esac
+  [ ! -e "$work/setup.cfg" ] || fail "the game wrote a setup.cfg"
+}
+
+# A FIFO under the name holds something, so it is no first start: the game
+# says it is not a plain file and asks for setup.exe, never opens it and
+# never passes it over for a best choice.
+fifo_setup_file() {
+  use_machine setup-file-fifo || return
+  mkfifo "$work/setup.cfg"
+  run_game --json --frames 5
+  expect_status 3
+  expect_json "the FIFO was not reported as such" \
+    '.bestChoice == false and .framesPresented == 0 and (.error | test("not a plain file"))'
+  [ -p "$work/setup.cfg" ] || fail "the FIFO is gone or replaced"
 }
 
 # With a damaged setup.cfg the game tells the player to run setup.exe,
@@ -304,8 +311,8 @@ output_refused() {
 # The chosen starts first: they need the d3dx.dat that setup.exe writes.
 tests=(
   chosen_starts
-  "best_choice_without_setup_file none"
-  "best_choice_without_setup_file fifo"
+  best_choice_without_setup_file
+  fifo_setup_file
   no_usable_setup_file
   device_gone
   mode_not_offered
