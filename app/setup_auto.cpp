@@ -60,9 +60,12 @@ bool ExistingChoiceStarts(SetupChoice* choice, SetupFileSource* source) {
   if (FAILED(D3DXReadSetupChoice(choice, &error, source))) return false;
   static SetupResolution resolution;
   if (FAILED(D3DXResolveSetupChoice(*choice, &resolution))) return false;
+  static SetupModeCheck modeCheck;
+  if (FAILED(D3DXCheckSetupMode(*choice, &modeCheck))) return false;
   // The game's own account of what does not match: a device gone would
   // start another device, a mode it names stops the game.
-  return D3DXDeviceMismatchText(resolution) == nullptr && D3DXModeMismatchText(resolution) == nullptr;
+  return D3DXDeviceMismatchText(resolution) == nullptr && D3DXModeMismatchText(resolution) == nullptr &&
+         D3DXModeTableMismatchText(modeCheck) == nullptr;
 }
 
 // Hands the pick to OK's write through the tables the dialog fills.

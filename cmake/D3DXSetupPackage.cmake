@@ -26,7 +26,8 @@ if(D3DU_SANITIZE)
 endif()
 
 set(d3dx_package_targets
-  d3dx d3dx_layer d3du_hel d3du_cache d3du_base d3du_pixel_formats d3du_language_tag d3du_platform d3du_warnings)
+  d3dx d3dx_layer d3du_hel d3du_cache d3du_base d3du_pixel_formats d3du_language_tag d3du_platform
+  d3du_warnings)
 # The public headers and every header they include; a game writes its own
 # files (a screenshot, say) the way setup.exe writes setup.cfg.
 set(d3dx_package_headers

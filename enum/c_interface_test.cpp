@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,35 @@ TEST(CInterface, NullArgumentsAreRefusedAndNothingIsTouched) {
   EXPECT_EQ(D3DXModeMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXSoundMismatchText(static_cast<const SetupResolution*>(nullptr)), nullptr);
   EXPECT_EQ(D3DXBestSetupChoice(nullptr), E_INVALIDARG);
+
+  SetupModeCheck check;
+  std::memset(&check, 0x5A, sizeof(check));
+  EXPECT_EQ(D3DXCheckSetupMode(static_cast<const SetupChoice*>(nullptr), &check), E_INVALIDARG);
+  EXPECT_EQ(D3DXCheckSetupMode(&choice, nullptr), E_INVALIDARG);
+  EXPECT_EQ(check.modeAllowed, 0x5A5A5A5A);
+  EXPECT_EQ(check.modeTableOfTeam, 0x5A5A5A5A);
+  EXPECT_EQ(D3DXModeTableMismatchText(static_cast<const SetupModeCheck*>(nullptr)), nullptr);
+}
+
+// Games built against 1.0 allocate SetupResolution by its 1.0 size and
+// read it by its 1.0 offsets; the record has no size field that would let
+// it grow. The header's own checks may be edited with the record, so the
+// 1.0 numbers stand here too, for either bitness this test is built for.
+TEST(CInterface, SetupResolutionKeepsItsLayoutOfRelease1_0) {
+  const bool wide = sizeof(void*) == 8;
+  EXPECT_EQ(sizeof(SetupResolution), wide ? 640u : 628u);
+  EXPECT_EQ(offsetof(SetupResolution, deviceMatch), 0u);
+  EXPECT_EQ(offsetof(SetupResolution, device), wide ? 8u : 4u);
+  EXPECT_EQ(offsetof(SetupResolution, modeOffered), wide ? 336u : 324u);
+  EXPECT_EQ(offsetof(SetupResolution, modeIndex), wide ? 340u : 328u);
+  EXPECT_EQ(offsetof(SetupResolution, mode), wide ? 344u : 332u);
+  EXPECT_EQ(offsetof(SetupResolution, soundMatch), wide ? 360u : 348u);
+  EXPECT_EQ(offsetof(SetupResolution, soundHasGuid), wide ? 364u : 352u);
+  EXPECT_EQ(offsetof(SetupResolution, soundGuid), wide ? 368u : 356u);
+  EXPECT_EQ(offsetof(SetupResolution, soundDescription), wide ? 384u : 372u);
+  EXPECT_EQ(sizeof(SetupModeCheck), 8u);
+  EXPECT_EQ(offsetof(SetupModeCheck, modeAllowed), 0u);
+  EXPECT_EQ(offsetof(SetupModeCheck, modeTableOfTeam), 4u);
 }
 
 // The best choice is one the game's own resolution finds exactly as stated:

@@ -217,13 +217,6 @@ typedef struct SetupResolution {
   int soundHasGuid; /* 0: DirectSound's default device (null GUID) */
   GUID soundGuid;   /* when soundHasGuid */
   char soundDescription[D3DX_SETUP_TEXT_SIZE]; /* as reported now */
-  /* Whether the game's mode table holds the chosen width, height and depth:
-   * setup.ini's Modes= line beside the game's executable, its desktop
-   * entries at the desktop's size now, or without one the setup program's
-   * six built-in modes. setup.exe offers only modes the table holds, so a
-   * chosen mode it lacks was written by hand or for another table. */
-  int modeAllowed;      /* 1 when the table holds it */
-  int modeTableOfTeam;  /* 1 when setup.ini's Modes= gave the table; 0 built in */
 } SetupResolution;
 
 /* Parses `size` bytes at `text` (no terminator needed; a NUL byte is an
@@ -316,8 +309,7 @@ D3DX_API HRESULT D3DX_CALL D3DXReadSetupChoice(SetupChoice* choice, SetupParseEr
  * DirectSoundEnumerateA. Among several devices of the chosen name the chosen
  * handle decides, else the first of them; the mode is looked up by width,
  * height and depth in the resolved device's plain list (the chosen index
- * decides between equal entries), and modeAllowed says whether the game's
- * mode table holds it. A reported name matches when it reads
+ * decides between equal entries). A reported name matches when it reads
  * back as the chosen one once written: its first 255 bytes, each CR and LF
  * as a space, as the setup program writes it, with the spaces and tabs at
  * the end of either name not compared. S_OK whenever a device was
@@ -353,13 +345,34 @@ D3DX_API HRESULT D3DX_CALL D3DXBestSetupChoice(SetupChoice* choice);
 
 /* What the player should be told of one part of a resolution, or null when
  * it matched (or when `resolution` is null): "device gone", "mode not
- * offered by this device", "mode not among the game's modes" (offered, but
- * setup.ini's Modes= lacks it; the built-in table is never held against a
- * mode), "sound device gone", "sound disabled". Static texts: the caller
- * frees nothing. */
+ * offered by this device", "sound device gone", "sound disabled". Static
+ * texts: the caller frees nothing. */
 D3DX_API const char* D3DX_CALL D3DXDeviceMismatchText(const SetupResolution* resolution);
 D3DX_API const char* D3DX_CALL D3DXModeMismatchText(const SetupResolution* resolution);
 D3DX_API const char* D3DX_CALL D3DXSoundMismatchText(const SetupResolution* resolution);
+
+/* Whether the game's mode table holds a choice's mode. SetupResolution
+ * keeps the layout games built against 1.0 allocate, so this answer has a
+ * record of its own. */
+typedef struct SetupModeCheck {
+  int modeAllowed;     /* 1 when the table holds the chosen width, height and depth */
+  int modeTableOfTeam; /* 1 when setup.ini's Modes= gave the table; 0 built in */
+} SetupModeCheck;
+
+/* Looks the chosen width, height and depth up in the game's mode table:
+ * setup.ini's Modes= line beside the game's executable, its desktop entries
+ * at the desktop's size now, or without one the setup program's six
+ * built-in modes. setup.exe offers only modes the table holds, so a chosen
+ * mode it lacks was written by hand or for another table. Reads setup.ini
+ * and the desktop's size; needs neither the layer nor a device. S_OK with
+ * *check filled; E_INVALIDARG for a null argument, *check untouched. */
+D3DX_API HRESULT D3DX_CALL D3DXCheckSetupMode(const SetupChoice* choice, SetupModeCheck* check);
+
+/* "mode not among the game's modes" when a team's Modes= table lacks the
+ * mode; null when the table holds it, when the table is the built-in one
+ * (which is never held against a mode), or when `check` is null. A static
+ * text: the caller frees nothing. */
+D3DX_API const char* D3DX_CALL D3DXModeTableMismatchText(const SetupModeCheck* check);
 
 /* ---- The records' layout, checked by every compiler ------------------ */
 
@@ -406,7 +419,7 @@ D3DX_LAYOUT_CHECK(source_utf8,
 D3DX_LAYOUT_CHECK(source_size, sizeof(SetupFileSource) ==
                                    4 + D3DX_SETUP_PATH_SIZE * (sizeof(WCHAR) + 4));
 
-D3DX_LAYOUT_CHECK(resolution_size, sizeof(SetupResolution) == (D3DX_LAYOUT_WIDE ? 648 : 636));
+D3DX_LAYOUT_CHECK(resolution_size, sizeof(SetupResolution) == (D3DX_LAYOUT_WIDE ? 640 : 628));
 D3DX_LAYOUT_CHECK(resolution_device, offsetof(SetupResolution, device) == (D3DX_LAYOUT_WIDE ? 8 : 4));
 D3DX_LAYOUT_CHECK(resolution_mode_offered,
                   offsetof(SetupResolution, modeOffered) == (D3DX_LAYOUT_WIDE ? 336 : 324));
@@ -417,10 +430,11 @@ D3DX_LAYOUT_CHECK(resolution_sound_guid,
                   offsetof(SetupResolution, soundGuid) == (D3DX_LAYOUT_WIDE ? 368 : 356));
 D3DX_LAYOUT_CHECK(resolution_sound_description,
                   offsetof(SetupResolution, soundDescription) == (D3DX_LAYOUT_WIDE ? 384 : 372));
-D3DX_LAYOUT_CHECK(resolution_mode_allowed,
-                  offsetof(SetupResolution, modeAllowed) == (D3DX_LAYOUT_WIDE ? 640 : 628));
-D3DX_LAYOUT_CHECK(resolution_mode_table,
-                  offsetof(SetupResolution, modeTableOfTeam) == (D3DX_LAYOUT_WIDE ? 644 : 632));
+
+/* The same on both bitnesses: two ints, no pointer. */
+D3DX_LAYOUT_CHECK(mode_check_size, sizeof(SetupModeCheck) == 8);
+D3DX_LAYOUT_CHECK(mode_check_allowed, offsetof(SetupModeCheck, modeAllowed) == 0);
+D3DX_LAYOUT_CHECK(mode_check_table, offsetof(SetupModeCheck, modeTableOfTeam) == 4);
 
 #ifdef __cplusplus
 }

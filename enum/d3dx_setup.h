@@ -37,4 +37,12 @@ inline const char* D3DXSoundMismatchText(const SetupResolution& resolution) {
   return D3DXSoundMismatchText(&resolution);
 }
 
+inline HRESULT D3DXCheckSetupMode(const SetupChoice& choice, SetupModeCheck* check) {
+  return D3DXCheckSetupMode(&choice, check);
+}
+
+inline const char* D3DXModeTableMismatchText(const SetupModeCheck& check) {
+  return D3DXModeTableMismatchText(&check);
+}
+
 #endif  // ENUM_D3DX_SETUP_H_

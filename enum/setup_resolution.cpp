@@ -4,8 +4,6 @@
 // is unchanged, so names decide and numbers only break ties.
 #include <cstring>
 
-#include "base/desktop_size.h"
-#include "base/team_modes.h"
 #include "enum/d3dx_setup.h"
 #include "enum/export_guard.h"
 #include "enum/setup_names.h"
@@ -63,18 +61,6 @@ void ResolveMode(const SetupChoice& choice, SetupResolution* found) {
   }
 }
 
-// The table the setup program beside the game goes by: the same setup.ini,
-// read the same way, and the desktop as it is before the game sets a mode.
-void CheckModeAllowed(const SetupChoice& choice, SetupResolution* found) {
-  const ModesInForce modes = ProgramModesInForce();
-  DWORD width = 0;
-  DWORD height = 0;
-  DesktopSize(&width, &height);
-  const ModeTable table = ResolveDesktop(modes.table, width, height);
-  found->modeAllowed = TableAllows(table, choice.width, choice.height, choice.bitsPerPixel) ? 1 : 0;
-  found->modeTableOfTeam = modes.fromTeam ? 1 : 0;
-}
-
 struct SoundSearch {
   const char (&chosenName)[D3DX_SETUP_TEXT_SIZE];
   SetupResolution* found;
@@ -125,7 +111,6 @@ HRESULT D3DX_CALL D3DXResolveSetupChoice(const SetupChoice* choice, SetupResolut
     const HRESULT result = ResolveDevice(*choice, &found);
     if (FAILED(result)) return result;
     ResolveMode(*choice, &found);
-    CheckModeAllowed(*choice, &found);
     ResolveSound(*choice, &found);
     *resolution = found;
     return S_OK;
@@ -142,8 +127,7 @@ const char* D3DX_CALL D3DXDeviceMismatchText(const SetupResolution* resolution) 
 const char* D3DX_CALL D3DXModeMismatchText(const SetupResolution* resolution) {
   return Guarded(NoText, [&]() -> const char* {
     if (resolution == nullptr) return nullptr;
-    if (!resolution->modeOffered) return "mode not offered by this device";
-    return resolution->modeTableOfTeam && !resolution->modeAllowed ? "mode not among the game's modes" : nullptr;
+    return resolution->modeOffered ? nullptr : "mode not offered by this device";
   });
 }
 

@@ -74,11 +74,18 @@ int main(int argc, char** argv) {
     std::printf("no device\n");
     return 4;
   }
-  std::printf("offered %d allowed %d team %d\n", resolution.modeOffered, resolution.modeAllowed,
-              resolution.modeTableOfTeam);
+  SetupModeCheck modeCheck;
+  if (FAILED(D3DXCheckSetupMode(choice, &modeCheck))) {
+    std::printf("mode not checked\n");
+    return 4;
+  }
+  std::printf("offered %d allowed %d team %d\n", resolution.modeOffered, modeCheck.modeAllowed,
+              modeCheck.modeTableOfTeam);
   int exitCode = 4;
   if (const char* text = D3DXModeMismatchText(resolution)) {
     std::printf("refused: %s\n", text);
+  } else if (const char* tableText = D3DXModeTableMismatchText(modeCheck)) {
+    std::printf("refused: %s\n", tableText);
   } else {
     exitCode = Start(resolution);
   }

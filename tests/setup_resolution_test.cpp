@@ -124,18 +124,57 @@ TEST_F(SetupResolutionTest, LooksTheModeUpInTheFoundDevicesPlainList) {
 }
 
 // No setup.ini stands beside this test: the built-in six are the game's
-// table, which tells but never refuses a mode the device offers.
-TEST_F(SetupResolutionTest, TellsWhetherTheBuiltInTableHoldsTheMode) {
+// table, which tells but never refuses a mode the device offers. A team's
+// table is met beside a game in mode_table_scenario_test.
+TEST_F(SetupResolutionTest, ChecksTheModeAgainstTheBuiltInTable) {
   DeviceDescription device{};
   ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
-  SetupResolution resolution{};
-  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 640, 480, 16, nullptr), &resolution), S_OK);
-  EXPECT_EQ(resolution.modeAllowed, 1);
-  EXPECT_EQ(resolution.modeTableOfTeam, 0);
-  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 1600, 1200, 32, nullptr), &resolution), S_OK);
-  EXPECT_TRUE(resolution.modeOffered);
-  EXPECT_EQ(resolution.modeAllowed, 0);
-  EXPECT_EQ(D3DXModeMismatchText(resolution), nullptr);
+  const struct {
+    DWORD width, height, depth;
+    int allowed;
+  } cases[] = {{640, 480, 16, 1}, {800, 600, 32, 1}, {1600, 1200, 32, 0}, {640, 480, 24, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.depth));
+    SetupModeCheck check;
+    std::memset(&check, 0x5A, sizeof(check));
+    ASSERT_EQ(D3DXCheckSetupMode(Choice(0, device.name, c.width, c.height, c.depth, nullptr), &check), S_OK);
+    EXPECT_EQ(check.modeAllowed, c.allowed);
+    EXPECT_EQ(check.modeTableOfTeam, 0);
+    EXPECT_EQ(D3DXModeTableMismatchText(check), nullptr);
+  }
+}
+
+TEST(SetupModeCheckText, OnlyATeamsTableLackingTheModeRefusesIt) {
+  const struct {
+    SetupModeCheck check;
+    const char* text;
+  } cases[] = {
+      {{1, 1}, nullptr},
+      {{0, 1}, "mode not among the game's modes"},
+      {{1, 0}, nullptr},
+      {{0, 0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.check.modeAllowed) + " " + std::to_string(c.check.modeTableOfTeam));
+    EXPECT_STREQ(D3DXModeTableMismatchText(c.check), c.text);
+  }
+}
+
+// A game built against 1.0 allocates the record at its 1.0 size, which
+// names no field beyond soundDescription: the layer writes none past it.
+TEST_F(SetupResolutionTest, WritesNoBytePastTheRecordOfRelease1_0) {
+  constexpr size_t kRecordOf1_0 = sizeof(void*) == 8 ? 640 : 628;
+  constexpr size_t kGuard = 64;
+  alignas(SetupResolution) unsigned char buffer[kRecordOf1_0 + kGuard];
+  std::memset(buffer, 0xA5, sizeof(buffer));
+  DeviceDescription device{};
+  ASSERT_EQ(D3DXGetDeviceDescription(0, &device), S_OK);
+  SetupResolution* resolution = reinterpret_cast<SetupResolution*>(buffer);
+  ASSERT_EQ(D3DXResolveSetupChoice(Choice(0, device.name, 640, 480, 16, "Primary Sound Driver"), resolution), S_OK);
+  EXPECT_EQ(resolution->deviceMatch, D3DX_DEVICE_MATCH_NAME_AND_HANDLE);
+  for (size_t i = kRecordOf1_0; i < sizeof(buffer); ++i) {
+    ASSERT_EQ(buffer[i], 0xA5) << "byte " << i - kRecordOf1_0 << " past the record";
+  }
 }
 
 struct SoundCase {

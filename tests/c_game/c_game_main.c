@@ -44,7 +44,7 @@ static void print_note(int* first, const char* note) {
 }
 
 static void print_start(const SetupFileSource* source, const SetupResolution* resolution,
-                        const CGameStart* start) {
+                        const SetupModeCheck* mode_check, const CGameStart* start) {
   int first = 1;
   fputs("{\"setupFile\": ", stdout);
   c_game_json_string(stdout, source->pathUtf8);
@@ -72,6 +72,7 @@ static void print_start(const SetupFileSource* source, const SetupResolution* re
   fputs("\"notes\": [", stdout);
   print_note(&first, D3DXDeviceMismatchText(resolution));
   print_note(&first, D3DXModeMismatchText(resolution));
+  print_note(&first, D3DXModeTableMismatchText(mode_check));
   print_note(&first, D3DXSoundMismatchText(resolution));
   fputs("]", stdout);
   if (start->failure[0] != '\0') {
@@ -85,6 +86,8 @@ static int start_game(int frames) {
   SetupChoice choice;
   SetupParseError error;
   SetupResolution resolution;
+  SetupModeCheck mode_check;
+  const char* mode_text;
   /* Six kilobytes: kept off the stack, which a program without the C
    * runtime's stack probe may not grow by that much at once. */
   static SetupFileSource source;
@@ -120,22 +123,28 @@ static int start_game(int frames) {
     fprintf(stderr, "no device to start: 0x%08lX\n", (unsigned long)result);
     return 1;
   }
+  result = D3DXCheckSetupMode(&choice, &mode_check);
+  if (FAILED(result)) {
+    fprintf(stderr, "the game's modes could not be checked: 0x%08lX\n", (unsigned long)result);
+    return 1;
+  }
   memset(&start, 0, sizeof(start));
   /* Not offered by the device, or not one of the game's Modes= in the
      setup.ini beside it. */
-  if (D3DXModeMismatchText(&resolution) != NULL) {
-    fprintf(stderr, "%s: %lux%lux%lu\n", D3DXModeMismatchText(&resolution),
-            (unsigned long)choice.width, (unsigned long)choice.height,
-            (unsigned long)choice.bitsPerPixel);
-    print_start(&source, &resolution, &start);
+  mode_text = D3DXModeMismatchText(&resolution);
+  if (mode_text == NULL) mode_text = D3DXModeTableMismatchText(&mode_check);
+  if (mode_text != NULL) {
+    fprintf(stderr, "%s: %lux%lux%lu\n", mode_text, (unsigned long)choice.width,
+            (unsigned long)choice.height, (unsigned long)choice.bitsPerPixel);
+    print_start(&source, &resolution, &mode_check, &start);
     return 4;
   }
   if (c_game_start(&resolution.device, &resolution.mode, frames, &start) != 0) {
     fprintf(stderr, "%s\n", start.failure);
-    print_start(&source, &resolution, &start);
+    print_start(&source, &resolution, &mode_check, &start);
     return 4;
   }
-  print_start(&source, &resolution, &start);
+  print_start(&source, &resolution, &mode_check, &start);
   return 0;
 }
 

@@ -38,6 +38,13 @@ std::vector<std::string> FirstLines(const WCHAR* path) {
 
 std::string Name(const char* text) { return Printable(text); }
 
+// Why the game would not start the chosen mode: the device does not offer
+// it, or the team's table lacks it; null when it would.
+const char* ModeMismatch(const SetupFileCheck& check) {
+  const char* text = D3DXModeMismatchText(check.resolution);
+  return text != nullptr ? text : D3DXModeTableMismatchText(check.modeCheck);
+}
+
 std::string Verdict(const char* mismatch, const std::string& matched) {
   return mismatch == nullptr ? "matches" + matched : std::string("does not match: ") + mismatch;
 }
@@ -105,6 +112,7 @@ SetupFileCheck CheckSetupFile() {
   }
   if (SUCCEEDED(check.result)) {
     check.result = D3DXResolveSetupChoice(check.choice, &check.resolution);
+    if (SUCCEEDED(check.result)) check.result = D3DXCheckSetupMode(check.choice, &check.modeCheck);
     check.state = SUCCEEDED(check.result) ? SetupFileCheck::State::kResolved
                                           : SetupFileCheck::State::kNotResolved;
     // Resolving started the layer if nothing had; it is not left running.
@@ -161,7 +169,7 @@ std::string SetupCheckText(const SetupFileCheck& check) {
   text +=
       "  mode [" + std::to_string(choice.modeIndex) + "] " +
       ModeText(choice.width, choice.height, choice.bitsPerPixel) + ": " +
-      Verdict(D3DXModeMismatchText(resolution),
+      Verdict(ModeMismatch(check),
               resolution.modeOffered && resolution.modeIndex != static_cast<DWORD>(choice.modeIndex)
                   ? ", now as mode " + std::to_string(resolution.modeIndex)
                   : "") +
@@ -209,7 +217,7 @@ nlohmann::ordered_json SetupCheckJson(const SetupFileCheck& check) {
   json["driver"]["resolvedHandle"] = resolution.device.handle;
   json["mode"] = part(
       {{"index", choice.modeIndex}, {"mode", {choice.width, choice.height, choice.bitsPerPixel}}},
-      D3DXModeMismatchText(resolution));
+      ModeMismatch(check));
   json["sound"] =
       part({{"position", choice.soundPosition}, {"name", std::string(choice.soundName)}},
            D3DXSoundMismatchText(resolution));

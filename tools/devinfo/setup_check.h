@@ -26,6 +26,7 @@ struct SetupFileCheck {
   SetupParseError parseError = {};
   SetupChoice choice = {};
   SetupResolution resolution = {};
+  SetupModeCheck modeCheck = {};  // the game's mode table on the choice, when kResolved
   // Which file the game reads, and its path in UTF-8 (empty for none).
   SetupFilePlace place = D3DX_SETUP_PLACE_NONE;
   bool executableFolder = false;  // the place is the program's folder's, not the working folder's

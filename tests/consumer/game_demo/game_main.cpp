@@ -120,7 +120,17 @@ int RunGame(const GameOptions& options, GameReport* report) {
   report->resolvedMilliseconds = MillisecondsSinceStart();
   const SetupResolution& resolution = report->resolution;
   NoteMismatches(choice, resolution, &report->notes);
-  if (const char* text = D3DXModeMismatchText(resolution)) {
+  SetupModeCheck modeCheck = {};
+  const HRESULT checkResult = D3DXCheckSetupMode(choice, &modeCheck);
+  if (FAILED(checkResult)) {
+    report->error = "the game's modes could not be checked: " + HResultText(checkResult);
+    return kExitCannotStart;
+  }
+  // Not offered by the device, or not one of the team's Modes= in the
+  // setup.ini beside the game.
+  const char* modeText = D3DXModeMismatchText(resolution);
+  if (modeText == nullptr) modeText = D3DXModeTableMismatchText(modeCheck);
+  if (const char* text = modeText) {
     report->error = std::string(text) + ": " +
                     ModeText(choice.width, choice.height, choice.bitsPerPixel) + " on \"" +
                     resolution.device.name + "\"";
