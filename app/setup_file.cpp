@@ -21,12 +21,6 @@
 
 namespace {
 
-#ifdef _WIN32
-const char kLineEnd[] = "\r\n";
-#else
-const char kLineEnd[] = "\n";
-#endif
-
 // Copies a name as "%.255s" would print it, with each carriage return and
 // line feed made a space: one would end the line early and give the file
 // more lines than the game reads.

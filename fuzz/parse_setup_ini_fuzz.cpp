@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(setup_ini::IsAcceptableText(entry.value, setup_ini::kMaxTextCharacters, &reason),
               "a kept text breaks the text rules");
       }
-      const std::string* found = ini.Find(entry.key, section.language);
+      const std::string* found = ini.Find(entry.key, {section.language});
       Check(found != nullptr && *found == entry.value, "a section's own value is not what its language finds");
     }
   }
   for (const char* language : {"", "de", "pt-BR", "zz"}) {
     for (const char* key : setup_ini::kCreditKeys) {
-      const std::string* found = ini.Find(key, language);
+      const std::string* found = ini.Find(key, {language, ""});
       Check(found == nullptr || found->size() <= 4 * setup_ini::kMaxTextCharacters, "a text past its limit");
     }
   }
